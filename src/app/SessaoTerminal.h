@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+
+// The process-wide state of the terminal; read and written on the UI thread.
+// All texts start empty and all flags false.
+struct FilialInfo {
+    QString Ordem;
+    QString Nome;
+    QString Razao_Social;
+    QString Endereco;
+    QString Numero;
+    QString Bairro;
+    QString Fone;
+    QString Fax;
+    QString Cidade;
+    QString UF;
+    QString CEP;
+    QString CNPJ;
+    QString Inscricao_Estadual;
+    QString Inscricao_Municipal;
+};
+
+struct OperadorInfo {
+    QString Ordem;
+    QString Senha;
+    QString Codigo;
+    bool Administrador = false;
+    bool Abrir_Modulo_Agrupamento_Seq = false;
+    bool Reemprime_Agrupamento_Seq = false;
+    bool Visualiza_Param_Agrupamento_Seq = false;
+};
+
+struct SessaoTerminal {
+    // connection
+    QString Servidor;
+    QString Usuario;
+    QString Senha;
+    QString Nome_Banco;
+    QString ID_Rede_Padrao;
+    // terminal
+    QString Cod_Filial;
+    QString Cod_Terminal;
+    QString Nome_Computador;
+    QString Versao_Modulo;
+    bool Ping_OK = false;
+    // branch
+    FilialInfo Filial;
+    // printing
+    QString Impressora_Agrupamento;
+    QString Exibe_Preview;
+    QString Impressora_Padrao;
+    // operator
+    OperadorInfo Operador;
+    // attendance in progress
+    int Ultima_Qtde_Sequencias = 0;
+    bool Modo_Finalizar = false;
+    // report state
+    bool Imprime_Rodape = false;
+    // consultation selection
+    QString Operador_Atendimento;
+    QString Obs_Atendimento;
+};

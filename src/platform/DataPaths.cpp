@@ -1,0 +1,22 @@
+#include "DataPaths.h"
+
+#include <QStandardPaths>
+
+namespace DataPaths {
+
+QString root()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("C:/Quintrel/");
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/Quintrel/");
+#endif
+}
+
+QString parametersFolder() { return root() + QStringLiteral("Banco/"); }
+QString parametersFile() { return parametersFolder() + QStringLiteral("Parametros.db"); }
+QString trayIconFile() { return root() + QStringLiteral("Livre.ico"); }
+QString settingsFile() { return root() + QStringLiteral("Marvendo.ini"); }
+
+} // namespace DataPaths

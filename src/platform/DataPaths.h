@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Where the module keeps its files: C:\Quintrel\ on Windows; on Linux the
+// per-user data folder (XDG_DATA_HOME honoured) + "/Quintrel/".
+namespace DataPaths {
+QString root();            // ends with "/"
+QString parametersFolder(); // root + "Banco/"
+QString parametersFile();   // root + "Banco/Parametros.db"
+QString trayIconFile();     // root + "Livre.ico"
+QString settingsFile();     // root + "Marvendo.ini"
+}

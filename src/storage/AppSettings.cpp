@@ -1,0 +1,47 @@
+#include "AppSettings.h"
+
+#include "platform/DataPaths.h"
+
+#include <QSet>
+#include <QSettings>
+
+AppSettings AppSettings::load(const QString &path)
+{
+    AppSettings s;
+    s.sourcePath = path;
+    s.embeddedFile = DataPaths::parametersFolder() + QStringLiteral("Loja.db");
+    QSettings ini(path, QSettings::IniFormat);
+
+    const QString engine = ini.value(QStringLiteral("Store/Engine")).toString().trimmed().toLower();
+    s.engine = engine == QLatin1String("embedded") ? Engine::Embedded : Engine::SqlServer;
+    s.embeddedFile = ini.value(QStringLiteral("Store/EmbeddedFile"), s.embeddedFile).toString();
+    s.odbcDriver = ini.value(QStringLiteral("Store/OdbcDriver")).toString();
+    s.loginTimeoutSeconds = ini.value(QStringLiteral("Store/LoginTimeout"), s.loginTimeoutSeconds).toInt();
+    s.queryTimeoutSeconds = ini.value(QStringLiteral("Store/QueryTimeout"), s.queryTimeoutSeconds).toInt();
+    s.busyTimeoutMs = ini.value(QStringLiteral("Store/BusyTimeoutMs"), s.busyTimeoutMs).toInt();
+
+    s.passwordTable = ini.value(QStringLiteral("SignIn/PasswordTable")).toString();
+    s.defaultProfilePassword =
+        ini.value(QStringLiteral("Defaults/ProfilePassword"), s.defaultProfilePassword).toString();
+
+    s.supportPortalUrl = ini.value(QStringLiteral("Maker/SupportPortal"), s.supportPortalUrl).toString();
+    s.makerWebAddress = ini.value(QStringLiteral("Maker/WebAddress"), s.makerWebAddress).toString();
+    s.makerPhones = ini.value(QStringLiteral("Maker/Phones"), s.makerPhones).toString();
+    s.makerSupportPhone = ini.value(QStringLiteral("Maker/SupportPhone"), s.makerSupportPhone).toString();
+
+    s.updateServer = ini.value(QStringLiteral("Update/Server"), s.updateServer).toString();
+    s.updatePublicKey = ini.value(QStringLiteral("Update/PublicKey")).toString();
+    return s;
+}
+
+AppSettings AppSettings::loadDefault() { return load(DataPaths::settingsFile()); }
+
+bool AppSettings::passwordTableValid() const
+{
+    if (passwordTable.size() != 10)
+        return false;
+    QSet<QChar> seen;
+    for (QChar c : passwordTable)
+        seen.insert(c);
+    return seen.size() == 10;
+}

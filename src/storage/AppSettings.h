@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+// Marvendo.ini at the root of the data folder: what a site may change and
+// the specification leaves open. Every key has a documented default.
+class AppSettings {
+public:
+    enum class Engine { SqlServer, Embedded };
+
+    // Reads the file at path (missing file: every default).
+    static AppSettings load(const QString &path);
+    static AppSettings loadDefault(); // DataPaths::settingsFile()
+
+    Engine engine = Engine::SqlServer; // never falls into an empty embedded store
+    QString embeddedFile;              // the embedded store's SQLite file
+    QString odbcDriver;                // empty: best installed SQL Server driver
+    int loginTimeoutSeconds = 5;
+    int queryTimeoutSeconds = 15;
+    int busyTimeoutMs = 5000;          // embedded store: wait on another terminal's lock
+
+    QString passwordTable;             // ten distinct characters standing for 0..9
+    QString defaultProfilePassword = QStringLiteral("Pruvo947");
+
+    QString supportPortalUrl = QStringLiteral("http://suporte.quintrel.com.br/client/login.php");
+    QString makerWebAddress = QStringLiteral("www.quintrel.com.br");
+    QString makerPhones = QStringLiteral("(11) 4000-1234 / (11) 98765-4321");
+    QString makerSupportPhone = QStringLiteral("(11) 4000-1234");
+
+    QString updateServer = QStringLiteral("http://atualizacao.quintrel.com.br/atualizacoes/");
+    QString updatePublicKey;           // base64 Ed25519; empty: the compiled-in key
+
+    QString sourcePath;                // where it was read from
+
+    bool passwordTableValid() const;
+};

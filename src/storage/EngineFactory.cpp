@@ -1,0 +1,17 @@
+#include "AppSettings.h"
+#include "ConnectionProfile.h"
+#include "EmbeddedEngine.h"
+#include "OdbcEngine.h"
+#include "StoreConnection.h"
+
+std::unique_ptr<StoreEngine> StoreConnection::makeEngine(const AppSettings &settings,
+                                                         const ConnectionProfile &profile)
+{
+    if (settings.engine == AppSettings::Engine::Embedded)
+        return std::make_unique<EmbeddedEngine>(settings.embeddedFile, settings.busyTimeoutMs);
+    OdbcEngine::Options options;
+    options.driver = settings.odbcDriver;
+    options.loginTimeoutSeconds = settings.loginTimeoutSeconds;
+    options.queryTimeoutSeconds = settings.queryTimeoutSeconds;
+    return std::make_unique<OdbcEngine>(profile, options);
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Every message box of the module goes through here, so that tests can
+// answer a modal box and read what it said.
+namespace Messages {
+void info(QWidget *parent, const QString &text);
+void error(QWidget *parent, const QString &text);
+bool confirm(QWidget *parent, const QString &text);
+} // namespace Messages
