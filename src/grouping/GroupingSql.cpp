@@ -1,0 +1,70 @@
+#include "GroupingSql.h"
+
+#include "storage/SqlValues.h"
+
+using SqlValues::wholeNumber;
+
+namespace GroupingSql {
+
+QString polling(const QString &ordemFilial, const QString &codOperador)
+{
+    return QStringLiteral(" SET DATEFORMAT dmy;  Select Sequencia, Preco_Final_Somado, Qtde_Total_Prod, M.Ordem, Data, "
+                          "FC.Ordem_Caixa,  Tipo_Operacao, C.Codigo as Cod_Cli, C.Nome as Nome_Cli, Ordem_Financeiro, "
+                          "IsNull(M.Peso_Final,0) Peso_Final  From Movimento M, Financeiro_Contas FC, Funcionarios F, "
+                          "Cli_For C  Where M.Ordem_Financeiro = FC.Ordem  and Tipo_Operacao in( 'VPC','VND' ) and "
+                          "M.Ordem_filial in (")
+           + wholeNumber(ordemFilial, QStringLiteral("filial"))
+           + QStringLiteral(") and Desefetivado_Financeiro = 0 ")
+           + QStringLiteral(" and Desefetivado_Estoque = 0 and Efetivado_Financeiro = 1 and M.Ordem_Vendedor1 = F.Ordem ")
+           + QStringLiteral(" and M.Ordem_Cli_For = C.Ordem and Format(Data_Efetivado_Financeiro,'dd/MM/yyyy')  = "
+                            "Format(Getdate() ,'dd/MM/yyyy') ")
+           + QStringLiteral(" and F.Codigo = ") + wholeNumber(codOperador, QStringLiteral("operador"))
+           + QStringLiteral(" and M.Ordem_Vendedor2 = 0 ")
+           + QStringLiteral(" and Referencia_Interna = ''")
+           + QStringLiteral(" Order By Sequencia Desc");
+}
+
+QString terminalStatus(int status, const QString &codTerminal, const QString &codFilial)
+{
+    return QStringLiteral(" UPDATE QN_Terminais Set Status_Terminal = %1 Where Cod_Terminal = ").arg(status)
+           + wholeNumber(codTerminal, QStringLiteral("terminal")) + QStringLiteral(" and Cod_Filial = ")
+           + wholeNumber(codFilial, QStringLiteral("filial"));
+}
+
+QString nextNumber(const QString &codFilial)
+{
+    return QStringLiteral("Select Top 1 Atendimento as prox From QN_Atendimento_Agrupado Where Cod_Filial = ")
+           + wholeNumber(codFilial, QStringLiteral("filial")) + QStringLiteral(" Order by Ordem Desc");
+}
+
+QString insertAtendimento(int numero, const QString &codFilial, const QString &codOperador)
+{
+    return QStringLiteral(" SET DATEFORMAT dmy INSERT INTO QN_Atendimento_Agrupado ( Atendimento, Cod_Filial, Operador, "
+                          "Obs  )  VALUES (")
+           + QString::number(numero) + QLatin1Char(',') + wholeNumber(codFilial, QStringLiteral("filial"))
+           + QLatin1Char(',') + wholeNumber(codOperador, QStringLiteral("operador")) + QStringLiteral(",:obs)");
+}
+
+QString markSequence(const QString &ordemFilial, const QString &sequencia)
+{
+    return QStringLiteral(" Update Movimento Set Observacao = :observacao, Ordem_Vendedor2 = 1 Where Ordem_Filial in (")
+           + wholeNumber(ordemFilial, QStringLiteral("filial")) + QStringLiteral(") and Sequencia = ")
+           + wholeNumber(sequencia, QStringLiteral("sequência"));
+}
+
+QString linkSequence(int numero, const QString &sequencia, const QString &codFilial)
+{
+    return QStringLiteral(" SET DATEFORMAT dmy; INSERT INTO QN_Agrupamento_Sequencias ( Ordem_Atendimento, Sequencia, "
+                          "Data_Hora, Cod_Filial  )  VALUES (")
+           + QString::number(numero) + QLatin1Char(',') + wholeNumber(sequencia, QStringLiteral("sequência"))
+           + QStringLiteral(",GetDate(),") + wholeNumber(codFilial, QStringLiteral("filial")) + QLatin1Char(')');
+}
+
+QString zerar(const QString &ordemFilial, const QString &ordemOperador)
+{
+    return QStringLiteral(" Update Movimento Set Ordem_Vendedor2 = 1                          Where Ordem_Filial = ")
+           + wholeNumber(ordemFilial, QStringLiteral("filial")) + QStringLiteral(" and Ordem_Vendedor1 = ")
+           + wholeNumber(ordemOperador, QStringLiteral("operador"));
+}
+
+} // namespace GroupingSql
