@@ -1,0 +1,387 @@
+#include "OdbcEngine.h"
+
+#include "DbError.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <atomic>
+
+#include <sql.h>
+#include <sqlext.h>
+
+namespace {
+
+// A non-positive time-out would mean "wait forever" to ODBC; the terminal
+// must never hang, so such a setting falls back to the default.
+int boundedSeconds(int seconds, int fallback) { return seconds > 0 ? seconds : fallback; }
+
+// ODBC rule: a value holding ; { } or outer blanks goes between braces,
+// with every } doubled.
+QString odbcValue(const QString &value)
+{
+    const bool needsBraces = value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('{'))
+        || value.contains(QLatin1Char('}')) || value.trimmed() != value;
+    if (!needsBraces)
+        return value;
+    QString escaped = value;
+    escaped.replace(QLatin1String("}"), QLatin1String("}}"));
+    return QLatin1Char('{') + escaped + QLatin1Char('}');
+}
+
+QString attribute(const QString &key, const QString &value)
+{
+    return key + QLatin1Char('=') + odbcValue(value) + QLatin1Char(';');
+}
+
+bool isFreeTds(const QString &driver)
+{
+    return driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive)
+        || driver.contains(QLatin1String("tdsodbc"), Qt::CaseInsensitive);
+}
+
+// "ODBC Driver 18 for SQL Server" -> 18; anything else -> 0.
+int microsoftDriverVersion(const QString &driver)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^ODBC Driver (\\d+) for SQL Server$"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(driver.trimmed());
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+bool allDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text)
+        if (!c.isDigit())
+            return false;
+    return true;
+}
+
+QStringList installedDrivers()
+{
+    QStringList names;
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        return names;
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLCHAR description[512];
+    SQLCHAR attributes[2048];
+    SQLSMALLINT descriptionLength = 0;
+    SQLSMALLINT attributesLength = 0;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    while (SQL_SUCCEEDED(SQLDrivers(env, direction, description, sizeof description, &descriptionLength,
+                                    attributes, sizeof attributes, &attributesLength))) {
+        names.append(QString::fromLocal8Bit(reinterpret_cast<const char *>(description)));
+        direction = SQL_FETCH_NEXT;
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return names;
+}
+
+// The secret must not reach a message box or a log, whatever the driver says.
+QString scrubbed(QString text, const ConnectionProfile &profile)
+{
+    if (profile.senha.isEmpty())
+        return text;
+    const QString mask = QStringLiteral("***");
+    text.replace(odbcValue(profile.senha), mask);
+    text.replace(profile.senha, mask);
+    return text;
+}
+
+QString errorText(const QSqlError &error)
+{
+    const QString server = error.databaseText().trimmed();
+    const QString driver = error.driverText().trimmed();
+    if (server.isEmpty())
+        return driver;
+    if (driver.isEmpty() || server.contains(driver))
+        return server;
+    return driver + QStringLiteral(": ") + server;
+}
+
+QVariant normalized(const QVariant &value, const QSqlField &field)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toLongLong();
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return value.toDouble();
+    case QMetaType::QString:
+        // Decimals may come as text under a high-precision policy.
+        if (field.metaType().id() == QMetaType::Double)
+            return value.toString().toDouble();
+        return value;
+    default:
+        return value;
+    }
+}
+
+std::atomic<int> connectionCounter{0};
+
+} // namespace
+
+OdbcEngine::OdbcEngine(const ConnectionProfile &profile, const Options &options)
+    : m_profile(profile),
+      m_options(options),
+      m_connectionName(QStringLiteral("marvendo-odbc-%1").arg(++connectionCounter))
+{
+    m_options.loginTimeoutSeconds = boundedSeconds(m_options.loginTimeoutSeconds, 5);
+    m_options.queryTimeoutSeconds = boundedSeconds(m_options.queryTimeoutSeconds, 15);
+}
+
+OdbcEngine::~OdbcEngine() { close(); }
+
+QString OdbcEngine::bestDriver()
+{
+    const QStringList drivers = installedDrivers();
+    auto find = [&drivers](auto matches) -> QString {
+        for (const QString &name : drivers)
+            if (matches(name))
+                return name;
+        return {};
+    };
+    for (int version : {18, 17}) {
+        const QString found = find([version](const QString &d) { return microsoftDriverVersion(d) == version; });
+        if (!found.isEmpty())
+            return found;
+    }
+    int newest = 0;
+    QString newestName;
+    for (const QString &name : drivers) {
+        const int version = microsoftDriverVersion(name);
+        if (version > newest) {
+            newest = version;
+            newestName = name;
+        }
+    }
+    if (!newestName.isEmpty())
+        return newestName;
+    return find([](const QString &d) { return isFreeTds(d); });
+}
+
+QString OdbcEngine::connectionString(const ConnectionProfile &profile, const QString &driver)
+{
+    const QString host = profile.endereco.trimmed();
+    const QString instance = profile.instanciaPorta.trimmed();
+    const bool freeTds = isFreeTds(driver);
+
+    QString text = QStringLiteral("DRIVER={%1};").arg(QString(driver).replace(QLatin1String("}"), QLatin1String("}}")));
+    if (instance.isEmpty()) {
+        text += attribute(QStringLiteral("SERVER"), host);
+    } else if (allDigits(instance)) {
+        if (freeTds)
+            text += attribute(QStringLiteral("SERVER"), host) + attribute(QStringLiteral("Port"), instance);
+        else
+            text += attribute(QStringLiteral("SERVER"), host + QLatin1Char(',') + instance);
+    } else {
+        text += attribute(QStringLiteral("SERVER"), host + QLatin1Char('\\') + instance);
+    }
+    text += attribute(QStringLiteral("DATABASE"), profile.nomeBanco);
+    text += attribute(QStringLiteral("UID"), profile.usuario);
+    text += attribute(QStringLiteral("PWD"), profile.senha);
+    // A site that pins its own protocol version through TDSVER keeps it.
+    if (freeTds && qEnvironmentVariableIsEmpty("TDSVER"))
+        text += QStringLiteral("TDS_Version=7.4;");
+    // Driver 18 encrypts by default and refuses the self-signed certificate
+    // that store servers usually have.
+    if (microsoftDriverVersion(driver) >= 18)
+        text += QStringLiteral("TrustServerCertificate=yes;");
+    return text;
+}
+
+void OdbcEngine::open()
+{
+    close();
+    const QString driver = m_options.driver.isEmpty() ? bestDriver() : m_options.driver;
+    if (driver.isEmpty())
+        throw DbError(QStringLiteral("Nenhum driver ODBC para SQL Server está instalado."));
+
+    bool opened = false;
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_connectionName);
+        if (!db.isValid()) {
+            failure = QStringLiteral("O driver QODBC do Qt não está disponível.");
+        } else {
+            db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
+                                     .arg(m_options.loginTimeoutSeconds));
+            // User and password travel inside the string: setPassword() reaches
+            // FreeTDS with a trailing NUL and the login fails.
+            db.setDatabaseName(connectionString(m_profile, driver));
+            opened = db.open();
+            if (!opened)
+                failure = scrubbed(errorText(db.lastError()), m_profile);
+        }
+    }
+    if (!opened) {
+        QSqlDatabase::removeDatabase(m_connectionName);
+        if (failure.isEmpty())
+            failure = QStringLiteral("Não foi possível conectar ao servidor %1.").arg(m_profile.endereco);
+        throw DbError(failure);
+    }
+    m_inTransaction = false;
+}
+
+void OdbcEngine::close()
+{
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (m_inTransaction)
+            db.rollback();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_inTransaction = false;
+}
+
+bool OdbcEngine::isOpen() const
+{
+    return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+SqlResult OdbcEngine::execute(const QString &sql, const QList<SqlParam> &params)
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("Conexão com o SQL Server fechada."));
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+
+    // Forward-only: a scrollable query makes FreeTDS open a server cursor,
+    // which some servers refuse for DDL and parameterised statements.
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw DbError(scrubbed(errorText(query.lastError()), m_profile));
+
+    // QODBC has no query time-out of its own: bound the statement itself.
+    const QVariant handle = query.result()->handle();
+    if (handle.isValid() && handle.constData()) {
+        SQLHANDLE statement = *static_cast<const SQLHANDLE *>(handle.constData());
+        if (statement)
+            SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
+                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_options.queryTimeoutSeconds)), 0);
+    }
+
+    for (const SqlParam &param : params) {
+        const QString name = param.name.startsWith(QLatin1Char(':')) ? param.name : QLatin1Char(':') + param.name;
+        query.bindValue(name, param.value);
+    }
+    if (!query.exec())
+        throw DbError(scrubbed(errorText(query.lastError()), m_profile));
+
+    // A batch ("SET DATEFORMAT dmy" + statement, DECLARE/EXEC/SELECT) may give
+    // several results: keep the rows of the last set and the last row count.
+    SqlResult result;
+    bool more = true;
+    while (more) {
+        if (query.isSelect()) {
+            const QSqlRecord record = query.record();
+            result.columns.clear();
+            result.rows.clear();
+            for (int i = 0; i < record.count(); ++i)
+                result.columns.append(record.fieldName(i));
+            while (query.next()) {
+                QVariantList row;
+                row.reserve(record.count());
+                for (int i = 0; i < record.count(); ++i)
+                    row.append(normalized(query.value(i), record.field(i)));
+                result.rows.append(row);
+            }
+            if (query.lastError().isValid())
+                throw DbError(scrubbed(errorText(query.lastError()), m_profile));
+        } else if (query.numRowsAffected() >= 0) {
+            result.rowsAffected = query.numRowsAffected();
+        }
+        more = query.nextResult();
+    }
+    if (query.lastError().isValid())
+        throw DbError(scrubbed(errorText(query.lastError()), m_profile));
+    return result;
+}
+
+void OdbcEngine::beginBranchTransaction(const QString &branchKey)
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("Conexão com o SQL Server fechada."));
+    if (m_inTransaction)
+        throw DbError(QStringLiteral("Já existe uma transação aberta nesta conexão."));
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (!db.transaction())
+        throw DbError(scrubbed(errorText(db.lastError()), m_profile));
+    m_inTransaction = true;
+
+    // The lock gives up a second before the statement's own time-out so that
+    // the clear message below wins over a bare "query timeout".
+    const int lockTimeoutMs = qMax(1, m_options.queryTimeoutSeconds - 1) * 1000;
+    const QString sql = QStringLiteral(
+        "DECLARE @Resultado int; "
+        "EXEC @Resultado = sp_getapplock @Resource = :recurso, @LockMode = 'Exclusive', "
+        "@LockOwner = 'Transaction', @LockTimeout = %1; "
+        "SELECT @Resultado AS Resultado").arg(lockTimeoutMs);
+    int code = -999;
+    try {
+        const SqlResult lock = execute(sql, {{QStringLiteral("recurso"),
+                                              QStringLiteral("Marvendo.Atendimento.") + branchKey}});
+        if (!lock.rows.isEmpty() && !lock.rows.first().isEmpty())
+            code = lock.rows.first().first().toInt();
+    } catch (const DbError &) {
+        rollback();
+        throw;
+    }
+    if (code < 0) {
+        rollback();
+        throw DbError(QStringLiteral("Não foi possível reservar a numeração de atendimentos da filial %1: "
+                                     "outro terminal está finalizando um atendimento. Tente novamente. "
+                                     "(sp_getapplock %2)")
+                          .arg(branchKey)
+                          .arg(code));
+    }
+}
+
+void OdbcEngine::commit()
+{
+    if (!m_inTransaction)
+        throw DbError(QStringLiteral("Nenhuma transação aberta."));
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    m_inTransaction = false;
+    if (!db.commit())
+        throw DbError(scrubbed(errorText(db.lastError()), m_profile));
+}
+
+void OdbcEngine::rollback()
+{
+    if (!m_inTransaction)
+        return;
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    m_inTransaction = false;
+    if (!db.rollback())
+        throw DbError(scrubbed(errorText(db.lastError()), m_profile));
+}
+
+bool OdbcEngine::inTransaction() const { return m_inTransaction; }
