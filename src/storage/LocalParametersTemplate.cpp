@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <cstddef>
 #include <stdexcept>
@@ -23,15 +24,21 @@ bool writeIfMissing(const QString &path)
     if (QFileInfo::exists(path))
         return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    // NewOnly: never replace a file that appeared in the meantime.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    // Written beside the target and renamed into place: a failed write never
+    // leaves a half file that later starts would take as the parameters.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open())
         throw std::runtime_error(QStringLiteral("Não foi possível criar %1: %2")
                                      .arg(path, file.errorString()).toStdString());
     const QByteArray data = bytes();
     if (file.write(data) != data.size() || !file.flush())
         throw std::runtime_error(QStringLiteral("Não foi possível gravar %1: %2")
                                      .arg(path, file.errorString()).toStdString());
+    file.close();
+    if (!QFile::rename(file.fileName(), path)) // never replaces an existing file
+        throw std::runtime_error(QStringLiteral("Não foi possível criar %1.").arg(path).toStdString());
+    file.setAutoRemove(false);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     return true;
 }
 

@@ -1,0 +1,41 @@
+#include "Application.h"
+
+#include "DM.h"
+#include "FrmPrincipal.h"
+#include "maintenance/Form2.h"
+#include "storage/AppSettings.h"
+#include "ui/Pictures.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLocale>
+
+namespace Application {
+
+void setUp()
+{
+    // The module works in Brazilian formats whatever the machine's locale.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    // Stand-ins of the same size and weight where the faces are missing.
+    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
+    QApplication::setApplicationName(QStringLiteral("Marvendo"));
+    QApplication::setWindowIcon(QIcon(Pictures::appIcon()));
+}
+
+int run(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    setUp();
+    const AppSettings settings = AppSettings::loadDefault();
+
+    FrmPrincipal form(settings);
+    DM dm;
+    Form2 form2(&form);
+    form.attach(&dm, &form2);
+    form.show();
+    return app.exec();
+}
+
+} // namespace Application

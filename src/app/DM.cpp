@@ -1,0 +1,27 @@
+#include "DM.h"
+
+#include "platform/DataPaths.h"
+
+#include <QSqlDatabase>
+
+QString DM::localConnectionName() { return QStringLiteral("UniSQLite"); }
+
+DM::DM()
+{
+    // Not opened here: the start-up opens it after the file has been ensured,
+    // so that an early open never creates an empty file in its place.
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), localConnectionName());
+    db.setDatabaseName(DataPaths::parametersFile());
+}
+
+DM::~DM()
+{
+    UniConnection1.close();
+    {
+        QSqlDatabase db = QSqlDatabase::database(localConnectionName(), false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(localConnectionName());
+}
+
+QSqlDatabase DM::UniSQLite() const { return QSqlDatabase::database(localConnectionName(), false); }

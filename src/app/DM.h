@@ -1,0 +1,27 @@
+#pragma once
+
+#include "storage/DbQuery.h"
+#include "storage/StoreConnection.h"
+
+#include <QSqlDatabase>
+
+// The data module: the two connections, open for the life of the process,
+// and the general-purpose queries the reactions reuse.
+class DM {
+public:
+    DM();
+    ~DM();
+    DM(const DM &) = delete;
+    DM &operator=(const DM &) = delete;
+
+    StoreConnection UniConnection1; // the store database
+    DbQuery UniQuery1{UniConnection1};
+    DbQuery UniQuery2{UniConnection1};
+    DbQuery UniQuery3{UniConnection1};
+    DbQuery UniQryProdutos{UniConnection1};
+    DbQuery UniQryPedido{UniConnection1};
+
+    // The local parameters file; opened by the start-up once the file exists.
+    QSqlDatabase UniSQLite() const;
+    static QString localConnectionName();
+};

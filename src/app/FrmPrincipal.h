@@ -1,0 +1,81 @@
+#pragma once
+
+#include "MainWidgets.h"
+#include "SessaoTerminal.h"
+#include "storage/AppSettings.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class DM;
+class Form2;
+class ProfileEditor;
+class QMenu;
+
+// The main window: builds the controls and routes their events to the
+// subsystems. It holds no SQL.
+class FrmPrincipal : public QWidget {
+    Q_OBJECT
+public:
+    explicit FrmPrincipal(const AppSettings &settings, QWidget *parent = nullptr);
+    ~FrmPrincipal() override;
+
+    // The entry point creates the data module and the update dialog after
+    // the window, then hands them over before the first showing.
+    void attach(DM *dm, Form2 *form2);
+
+    SessaoTerminal Sessao;
+    MainWidgets w;
+
+    QTimer TimerBuscaSeq;
+    QTimer TimerAbertura;
+    QTimer TimerMonitoraComandos;
+    QTimer TimeVerificaConexao;
+
+    DM &dm() const;
+    Form2 *form2() const { return m_form2; }
+    const AppSettings &settings() const { return m_settings; }
+    ProfileEditor *profileEditor() const { return m_profileEditor; }
+    QMenu *popupMenu() const { return m_popupMenu; }
+    QString serverText() const;
+
+    bool startupDone() const { return m_startupDone; }
+    bool endRequested() const { return m_endRequested; }
+    void requestEnd();
+
+    // A line of the "Log" tab: date and time, " - Erro ", the message.
+    void logError(const QString &message);
+
+    void FormCreate();
+    void FormShow();
+    void FormKeyDown(QKeyEvent *event);
+    void PnlMinimizarClick();
+    void BitBtn5Click();
+    void BitBtn6Click();
+    void ImgHelpDesk2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void TimerAberturaTimer();
+
+    // Leaves the always-on-top mode for good (before a report).
+    void leaveStayOnTop();
+
+Q_SIGNALS:
+    void startupFinished();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void wire();
+    bool confirmationKeys(QKeyEvent *event);
+
+    AppSettings m_settings;
+    DM *m_dm = nullptr;
+    Form2 *m_form2 = nullptr;
+    ProfileEditor *m_profileEditor = nullptr;
+    QMenu *m_popupMenu = nullptr;
+    bool m_startupDone = false;
+    bool m_endRequested = false;
+};

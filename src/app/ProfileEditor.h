@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+class QFrame;
+class QLineEdit;
+class QPushButton;
+
+// The "Configurações" tab's edit surface over the chosen Rede row: data-aware
+// edits with Edit, Post and Cancel. A posted change is used from the next start.
+class ProfileEditor : public QObject {
+    Q_OBJECT
+public:
+    explicit ProfileEditor(QFrame *panel);
+
+    // Shows the row whose ID is profileId (none: the edits stay empty).
+    void load(const QSqlDatabase &db, const QString &profileId);
+
+    void edit();
+    void post();   // throws DbError when the file refuses the write
+    void cancel();
+    bool isEditing() const { return m_editing; }
+
+private:
+    struct Field {
+        QString column;
+        QList<QLineEdit *> edits;
+    };
+    QLineEdit *addEdit(QFrame *panel, const char *name, const char *labelName, const QString &caption, int lx,
+                       int ly, int x, int y, int w, const QString &column, int maxLength);
+    void showValues();
+    void setEditing(bool editing);
+    void onTyped(const QString &column, QLineEdit *source);
+
+    QSqlDatabase m_db;
+    QString m_profileId;
+    bool m_rowLoaded = false;
+    bool m_editing = false;
+    bool m_showing = false;
+    QList<Field> m_fields;
+    QHash<QString, QString> m_stored;  // column -> value in the file
+    QHash<QString, QString> m_current; // column -> value on screen
+    QPushButton *m_edit = nullptr;
+    QPushButton *m_post = nullptr;
+    QPushButton *m_cancel = nullptr;
+};

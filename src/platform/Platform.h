@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The few calls that differ between Windows and Linux.
+namespace Platform {
+QString computerName(); // empty when it cannot be read
+
+// Start with the system: Windows writes the value "Marvendo" under
+// HKLM\...\Run; Linux writes a per-user XDG autostart entry.
+// Throws std::runtime_error when the registration cannot be written.
+void registerAutostart(const QString &executablePath);
+// Removes it; silent when there is nothing to remove.
+void unregisterAutostart();
+QString autostartLocation(); // where the registration lives (for tests)
+}

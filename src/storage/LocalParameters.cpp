@@ -1,0 +1,117 @@
+#include "LocalParameters.h"
+
+#include "AppSettings.h"
+#include "DbError.h"
+#include "app/SessaoTerminal.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QString columnText(const QSqlQuery &q, const QString &name)
+{
+    const QVariant v = q.value(name);
+    return v.isNull() ? QString() : v.toString();
+}
+
+DbError localError(const QSqlError &e) { return DbError(e.text()); }
+
+} // namespace
+
+LocalParameters::LocalParameters(QSqlDatabase db) : m_db(std::move(db)) {}
+
+void LocalParameters::exec(const QString &sql)
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(sql))
+        throw localError(q.lastError());
+}
+
+bool LocalParameters::VerificaExisteTabelaLocal(const QString &Tabela)
+{
+    QSqlQuery q(m_db);
+    // Table names here are the program's own constants.
+    if (!q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + Tabela + QStringLiteral(")")))
+        return false;
+    return q.next();
+}
+
+void LocalParameters::Cria_Campo_Local(const QString &Tabela, const QString &Campo, const QString &Tipo)
+{
+    {
+        QSqlQuery probe(m_db);
+        if (probe.exec(QStringLiteral("Select ") + Campo + QStringLiteral(" from ") + Tabela))
+            return;
+    }
+    exec(QStringLiteral("Alter Table ") + Tabela + QStringLiteral(" add ") + Campo + QStringLiteral(" ") + Tipo);
+}
+
+LocalParameters::Outcome LocalParameters::CarregaParametrosLocais(
+    SessaoTerminal &sessao, const AppSettings &settings, const std::function<void(const QString &)> &onRedeCreated)
+{
+    Outcome outcome;
+    m_db.close();
+    if (!m_db.open())
+        throw localError(m_db.lastError());
+
+    if (!VerificaExisteTabelaLocal(QStringLiteral("Rede"))) {
+        exec(QStringLiteral(" CREATE TABLE Rede( ID INTEGER PRIMARY KEY AUTOINCREMENT )"));
+        outcome.createdRede = true;
+        if (onRedeCreated)
+            onRedeCreated(QStringLiteral("Tabela Rede Criada com Sucesso!"));
+    }
+
+    static const std::pair<const char *, const char *> columns[] = {
+        {"Endereco", "VARCHAR(30)"}, {"Instancia_Porta", "VARCHAR(35)"}, {"Usuario", "VARCHAR(10)"},
+        {"Senha", "VARCHAR(15)"},    {"Nome_Banco", "VARCHAR(20)"},      {"Cod_Filial", "VARCHAR(2)"},
+        {"Cod_Terminal", "Int"},
+    };
+    for (const auto &[campo, tipo] : columns)
+        Cria_Campo_Local(QStringLiteral("Rede"), QLatin1String(campo), QLatin1String(tipo));
+
+    {
+        QSqlQuery geral(m_db);
+        if (!geral.exec(QStringLiteral("select ID_Rede_Padrao from Geral")))
+            throw localError(geral.lastError());
+        sessao.ID_Rede_Padrao = geral.next() ? columnText(geral, QStringLiteral("ID_Rede_Padrao")) : QString();
+    }
+
+    {
+        QSqlQuery rede(m_db);
+        if (!rede.exec(QStringLiteral("Select * from Rede ")))
+            throw localError(rede.lastError());
+        if (!rede.next()) {
+            // Named columns: the same values, in the columns that mean them.
+            QSqlQuery insert(m_db);
+            insert.prepare(QStringLiteral("INSERT INTO Rede (ID, Endereco, Instancia_Porta, Usuario, Senha, Nome_Banco, "
+                                          "Cod_Filial) VALUES (1, 'localhost', 'XmxjavgzBmyhoik1', 'sa', ?, "
+                                          "'Orv_Real', '1')"));
+            insert.addBindValue(settings.defaultProfilePassword);
+            if (!insert.exec())
+                throw localError(insert.lastError());
+        }
+    }
+
+    QSqlQuery profile(m_db);
+    // ID_Rede_Padrao comes from the file; a text that is not a number fails as
+    // the profile statement would.
+    bool isNumber = false;
+    sessao.ID_Rede_Padrao.toLongLong(&isNumber);
+    if (!isNumber)
+        throw DbError(QStringLiteral("Perfil de rede inválido: select * from Rede Where ID = ") + sessao.ID_Rede_Padrao);
+    if (!profile.exec(QStringLiteral("select * from Rede Where ID = ") + sessao.ID_Rede_Padrao))
+        throw localError(profile.lastError());
+    if (profile.next()) {
+        outcome.profileFound = true;
+        sessao.Servidor = columnText(profile, QStringLiteral("Endereco")) + QStringLiteral("\\")
+                          + columnText(profile, QStringLiteral("Instancia_Porta"));
+        sessao.Usuario = columnText(profile, QStringLiteral("Usuario"));
+        sessao.Senha = columnText(profile, QStringLiteral("Senha"));
+        sessao.Nome_Banco = columnText(profile, QStringLiteral("Nome_Banco"));
+        sessao.Cod_Filial = columnText(profile, QStringLiteral("Cod_Filial"));
+        sessao.Cod_Terminal = columnText(profile, QStringLiteral("Cod_Terminal"));
+    }
+    return outcome;
+}

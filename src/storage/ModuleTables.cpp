@@ -1,0 +1,95 @@
+#include "ModuleTables.h"
+
+#include "DbError.h"
+#include "DbQuery.h"
+#include "StoreConnection.h"
+
+namespace {
+
+struct Column {
+    const char *name;
+    const char *type;
+};
+
+struct Table {
+    const char *name;
+    std::initializer_list<Column> columns;
+};
+
+const Table kTables[] = {
+    {"QN_Atendimento_Agrupado",
+     {{"Atendimento", "Integer"}, {"Cod_Filial", "Integer"}, {"Operador", "Integer"}, {"Obs", "Varchar(100)"}}},
+    {"QN_Agrupamento_Sequencias",
+     {{"Ordem_Atendimento", "Integer"}, {"Sequencia", "Integer"}, {"Data_Hora", "datetime"}, {"Cod_Filial", "Integer"}}},
+    {"QN_Terminais",
+     {{"Cod_Terminal", "Integer"},
+      {"Status_Terminal", "Integer"},
+      {"Cod_Usuario", "Integer"},
+      {"Cod_Filial", "Integer"},
+      {"Versao_Modulo", "Varchar(15)"},
+      {"Retorno", "Varchar(40)"}}},
+    {"QN_Executar_Comandos",
+     {{"Cod_Filial", "Integer"},
+      {"Cod_Terminal", "Integer"},
+      {"Atualizar_Modulo_Marvendo", "Bit"},
+      {"Atualizar_Modulo_Fenwix", "Bit"},
+      {"Reiniciar_PC", "Bit"},
+      {"Desligar_PC", "Bit"},
+      {"Fechar_Orvaline9", "Bit"}}},
+};
+
+} // namespace
+
+ModuleTables::ModuleTables(StoreConnection &connection, DbQuery &query)
+    : m_connection(connection), m_query(query)
+{
+}
+
+bool ModuleTables::VerificaExisteTabela(const QString &Tabela)
+{
+    try {
+        DbQuery probe(m_connection);
+        probe.setSql(QStringLiteral("SELECT * FROM SYSOBJECTS WHERE XTYPE = 'U' AND NAME = '") + Tabela
+                     + QStringLiteral("'"));
+        probe.open();
+        return !probe.isEmpty();
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+void ModuleTables::Cria_Campo(const QString &Tabela, const QString &Campo, const QString &Tipo)
+{
+    m_query.close();
+    m_query.clearSql();
+    m_query.addSql(QStringLiteral("select tb.name as '") + Tabela + QStringLiteral("',"));
+    m_query.addSql(QStringLiteral(" co.name as '") + Campo + QStringLiteral("' "));
+    m_query.addSql(QStringLiteral("from syscolumns as co "));
+    m_query.addSql(QStringLiteral("inner join "));
+    m_query.addSql(QStringLiteral(" sysobjects as tb on (tb.id=co.id) "));
+    m_query.addSql(QStringLiteral("where tb.name = '") + Tabela + QStringLiteral("'"));
+    m_query.addSql(QStringLiteral(" and co.name = '") + Campo + QStringLiteral("'"));
+    m_query.open();
+    if (!m_query.isEmpty())
+        return;
+    m_query.close();
+    m_query.clearSql();
+    m_query.addSql(QStringLiteral("Alter Table ") + Tabela + QStringLiteral(" add ") + Campo + QStringLiteral(" ") + Tipo);
+    m_query.execute();
+}
+
+void ModuleTables::CriaTabelasModulo()
+{
+    for (const Table &table : kTables) {
+        const QString name = QLatin1String(table.name);
+        if (!VerificaExisteTabela(name)) {
+            m_query.close();
+            m_query.clearSql();
+            m_query.addSql(QStringLiteral("Create Table ") + name
+                           + QStringLiteral("( Ordem int identity(1,1) PRIMARY KEY not null )"));
+            m_query.execute();
+        }
+        for (const Column &column : table.columns)
+            Cria_Campo(name, QLatin1String(column.name), QLatin1String(column.type));
+    }
+}

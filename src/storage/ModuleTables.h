@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class DbQuery;
+class StoreConnection;
+
+// Additive upkeep of the module's own tables in the store database: a missing
+// table is created with its key only, then each missing column is added.
+class ModuleTables {
+public:
+    ModuleTables(StoreConnection &connection, DbQuery &query);
+
+    bool VerificaExisteTabela(const QString &Tabela);
+    void Cria_Campo(const QString &Tabela, const QString &Campo, const QString &Tipo);
+    void CriaTabelasModulo();
+
+private:
+    StoreConnection &m_connection;
+    DbQuery &m_query; // DM.UniQuery1
+};

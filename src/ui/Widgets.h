@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+
+// A panel or picture used as a button: a label that reports clicks. It
+// takes no focus, so a click leaves the focus where it was.
+class ClickLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ClickLabel(QWidget *parent = nullptr);
+    // Colours as the design gives them: low byte red, then green, then blue.
+    void setDesignColour(int bgr);
+    int designColour() const { return m_colour; }
+    // A child label that clicks through to this panel.
+    void forwardClicksFrom(ClickLabel *child);
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    int m_colour = -1;
+};
+
+QColor designColour(int bgr);
+
+// An edit that reports losing the focus (the operator lookup runs then).
+class ExitLineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+Q_SIGNALS:
+    void exited();
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+};
