@@ -98,21 +98,37 @@ QString scrubbed(QString text, const ConnectionProfile &profile)
     return text;
 }
 
+// The server's (or driver's) own words; Qt's "Unable to ..." only when
+// there are none.
 QString errorText(const QSqlError &error)
 {
     const QString server = error.databaseText().trimmed();
-    const QString driver = error.driverText().trimmed();
-    if (server.isEmpty())
-        return driver;
-    if (driver.isEmpty() || server.contains(driver))
-        return server;
-    return driver + QStringLiteral(": ") + server;
+    return server.isEmpty() ? error.driverText().trimmed() : server;
 }
 
+// QODBC hands bit and tinyint over as uint and decimals as text or double
+// depending on the driver: the column's ODBC type decides instead.
 QVariant normalized(const QVariant &value, const QSqlField &field)
 {
     if (!value.isValid() || value.isNull())
         return {};
+    switch (field.typeID()) {
+    case SQL_BIT:
+        return value.toBool();
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+        return value.toLongLong();
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+    case SQL_FLOAT:
+    case SQL_REAL:
+    case SQL_DOUBLE:
+        return value.toDouble();
+    default:
+        break;
+    }
     switch (value.metaType().id()) {
     case QMetaType::Bool:
         return value.toBool();
@@ -131,11 +147,6 @@ QVariant normalized(const QVariant &value, const QSqlField &field)
     case QMetaType::Float:
     case QMetaType::Double:
         return value.toDouble();
-    case QMetaType::QString:
-        // Decimals may come as text under a high-precision policy.
-        if (field.metaType().id() == QMetaType::Double)
-            return value.toString().toDouble();
-        return value;
     default:
         return value;
     }

@@ -1,0 +1,1 @@
+marvendo_test(odbc TIMEOUT 120)
