@@ -34,6 +34,7 @@ int run(int argc, char *argv[])
     DM dm;
     Form2 form2(&form);
     form.attach(&dm, &form2);
+    form.setQuitOnEnd(true);
     form.show();
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include "ProfileEditor.h"
 #include "Startup.h"
 #include "platform/Platform.h"
+#include "signin/SignIn.h"
 #include "storage/DbError.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
@@ -67,6 +68,28 @@ void FrmPrincipal::attach(DM *dm, Form2 *form2)
 {
     m_dm = dm;
     m_form2 = form2;
+
+    SignIn::Hooks hooks;
+    hooks.window = this;
+    hooks.timerAbertura = &TimerAbertura;
+    hooks.timeVerificaConexao = &TimeVerificaConexao;
+    hooks.timerBuscaSeq = &TimerBuscaSeq;
+    hooks.log = [this](const QString &line) { logError(line); };
+    hooks.endProgram = [this] { endProgram(); };
+    m_signIn = new SignIn(Sessao, *m_dm, w, m_settings, hooks);
+
+    auto route = [this](auto reaction) { return [this, reaction] { guarded(this, [&] { (m_signIn->*reaction)(); }); }; };
+    connect(w.EdtCodUsuario, &ExitLineEdit::exited, this, [this] {
+        // Hiding the sign-in panel moves the focus too; that is no exit.
+        if (w.PnlLogin->isVisible())
+            guarded(this, [this] { m_signIn->EdtCodUsuarioExit(); });
+    });
+    connect(w.ImgConfirmarAcesso, &ClickLabel::clicked, this, route(&SignIn::ImgConfirmarAcessoClick));
+    connect(w.Image5, &ClickLabel::clicked, this, route(&SignIn::Image5Click));
+    connect(w.PnlDeslogar, &ClickLabel::clicked, this, route(&SignIn::PnlDeslogarClick));
+    connect(w.PnlFechar, &ClickLabel::clicked, this, route(&SignIn::PnlFecharClick));
+    connect(w.BtnCancelaSaida, &QPushButton::clicked, this, route(&SignIn::BtnCancelaSaidaClick));
+    connect(w.BtnConfirmaSaida, &QPushButton::clicked, this, route(&SignIn::BtnConfirmaSaidaClick));
 }
 
 DM &FrmPrincipal::dm() const
@@ -105,10 +128,20 @@ void FrmPrincipal::FormShow()
 {
     Startup(*this).FormShow();
     if (m_endRequested)
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(0, this, &FrmPrincipal::endProgram);
 }
 
 void FrmPrincipal::requestEnd() { m_endRequested = true; }
+
+void FrmPrincipal::endProgram()
+{
+    m_endRequested = true;
+    TimerBuscaSeq.stop();
+    hide();
+    Q_EMIT programEnded();
+    if (m_quitOnEnd)
+        QCoreApplication::quit();
+}
 
 QString FrmPrincipal::serverText() const
 {
@@ -171,6 +204,14 @@ void FrmPrincipal::FormKeyDown(QKeyEvent *event)
             // Only the "Principal" tab holds the field; elsewhere F3 does nothing.
             if (w.PageControl1->currentWidget() == w.TabPrincipal)
                 w.EdtObs->setFocus(Qt::OtherFocusReason);
+            break;
+        case Qt::Key_F4:
+            if (m_signIn)
+                m_signIn->PnlFecharClick();
+            break;
+        case Qt::Key_F6:
+            if (m_signIn)
+                m_signIn->PnlDeslogarClick();
             break;
         default:
             break;

@@ -11,6 +11,7 @@ class DM;
 class Form2;
 class ProfileEditor;
 class QMenu;
+class SignIn;
 
 // The main window: builds the controls and routes their events to the
 // subsystems. It holds no SQL.
@@ -41,7 +42,12 @@ public:
 
     bool startupDone() const { return m_startupDone; }
     bool endRequested() const { return m_endRequested; }
+    // Asks for the end of the program once the current reaction returns.
     void requestEnd();
+    // Ends the program: the message loop stops when the entry point runs it.
+    void endProgram();
+    void setQuitOnEnd(bool quit) { m_quitOnEnd = quit; }
+    SignIn *signIn() const { return m_signIn; }
 
     // A line of the "Log" tab: date and time, " - Erro ", the message.
     void logError(const QString &message);
@@ -62,6 +68,7 @@ public:
 
 Q_SIGNALS:
     void startupFinished();
+    void programEnded();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -78,4 +85,6 @@ private:
     QMenu *m_popupMenu = nullptr;
     bool m_startupDone = false;
     bool m_endRequested = false;
+    bool m_quitOnEnd = false;
+    SignIn *m_signIn = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "DM.h"
 #include "FrmPrincipal.h"
+#include "ProfileEditor.h"
 #include "StartupSql.h"
 #include "maintenance/Version.h"
 #include "platform/DataPaths.h"

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class AppSettings;
+class DM;
+class QTimer;
+class QWidget;
+struct MainWidgets;
+struct SessaoTerminal;
+
+// Operator sign-in on the sign-in panel, terminal registration, sign-out and
+// closing.
+class SignIn : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        QWidget *window = nullptr;
+        QTimer *timerAbertura = nullptr;
+        QTimer *timeVerificaConexao = nullptr;
+        QTimer *timerBuscaSeq = nullptr;
+        std::function<void(const QString &)> log;  // a line on the "Log" tab
+        std::function<void()> signedOut;           // the attendance list is emptied
+        std::function<void()> endProgram;
+    };
+
+    SignIn(SessaoTerminal &sessao, DM &dm, MainWidgets &w, const AppSettings &settings, Hooks hooks);
+
+    void EdtCodUsuarioExit();
+    void ImgConfirmarAcessoClick();
+    void Image5Click();
+    void PnlDeslogarClick();
+    void PnlFecharClick();
+    void BtnCancelaSaidaClick();
+    void BtnConfirmaSaidaClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void deleteTerminalRow();
+    void notFound(const QString &message);
+
+    SessaoTerminal &m_sessao;
+    DM &m_dm;
+    MainWidgets &m_w;
+    const AppSettings &m_settings;
+    Hooks m_hooks;
+    // The stored password is scrambled but no usable table is configured.
+    bool m_passwordUnreadable = false;
+};
