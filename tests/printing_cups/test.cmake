@@ -1,0 +1,1 @@
+marvendo_test(printing_cups RESOURCE_LOCK cups TIMEOUT 240)
