@@ -6,6 +6,8 @@
 #include "Startup.h"
 #include "platform/Platform.h"
 #include "signin/SignIn.h"
+#include "grouping/Attendance.h"
+#include "printing/ReportProducer.h"
 #include "storage/DbError.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
@@ -76,7 +78,29 @@ void FrmPrincipal::attach(DM *dm, Form2 *form2)
     hooks.timerBuscaSeq = &TimerBuscaSeq;
     hooks.log = [this](const QString &line) { logError(line); };
     hooks.endProgram = [this] { endProgram(); };
+    hooks.signedOut = [this] { m_attendance->clearList(); };
     m_signIn = new SignIn(Sessao, *m_dm, w, m_settings, hooks);
+
+    m_report = std::make_unique<ReportProducer>(Sessao, m_settings.makerSupportPhone);
+    Attendance::Hooks grouping;
+    grouping.window = this;
+    grouping.timerBuscaSeq = &TimerBuscaSeq;
+    grouping.report = m_report.get();
+    grouping.log = [this](const QString &line) { logError(line); };
+    grouping.leaveStayOnTop = [this] { leaveStayOnTop(); };
+    grouping.restoreWindow = [this] {
+        showNormal();
+        raise();
+        activateWindow();
+    };
+    m_attendance = new Attendance(Sessao, *m_dm, w, grouping);
+    auto attend = [this](auto reaction) {
+        return [this, reaction] { guarded(this, [&] { (m_attendance->*reaction)(); }); };
+    };
+    connect(&TimerBuscaSeq, &QTimer::timeout, this, attend(&Attendance::TimerBuscaSeqTimer));
+    connect(w.PnlAcionamento, &ClickLabel::clicked, this, attend(&Attendance::PnlAcionamentoClick));
+    connect(w.PnlAguardando, &ClickLabel::clicked, this, attend(&Attendance::PnlAguardandoClick));
+    connect(w.BtnZeraSequencias, &QPushButton::clicked, this, attend(&Attendance::BtnZeraSequenciasClick));
 
     auto route = [this](auto reaction) { return [this, reaction] { guarded(this, [&] { (m_signIn->*reaction)(); }); }; };
     connect(w.EdtCodUsuario, &ExitLineEdit::exited, this, [this] {
@@ -208,6 +232,10 @@ void FrmPrincipal::FormKeyDown(QKeyEvent *event)
         case Qt::Key_F4:
             if (m_signIn)
                 m_signIn->PnlFecharClick();
+            break;
+        case Qt::Key_F5:
+            if (m_attendance)
+                m_attendance->PnlAcionamentoClick();
             break;
         case Qt::Key_F6:
             if (m_signIn)

@@ -7,11 +7,15 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 class DM;
 class Form2;
 class ProfileEditor;
 class QMenu;
 class SignIn;
+class Attendance;
+class ReportProducer;
 
 // The main window: builds the controls and routes their events to the
 // subsystems. It holds no SQL.
@@ -48,6 +52,8 @@ public:
     void endProgram();
     void setQuitOnEnd(bool quit) { m_quitOnEnd = quit; }
     SignIn *signIn() const { return m_signIn; }
+    Attendance *attendance() const { return m_attendance; }
+    ReportProducer *report() const { return m_report.get(); }
 
     // A line of the "Log" tab: date and time, " - Erro ", the message.
     void logError(const QString &message);
@@ -87,4 +93,6 @@ private:
     bool m_endRequested = false;
     bool m_quitOnEnd = false;
     SignIn *m_signIn = nullptr;
+    Attendance *m_attendance = nullptr;
+    std::unique_ptr<ReportProducer> m_report; // QRepProdutos
 };

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "storage/DbQuery.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+class DM;
+class QTimer;
+class QWidget;
+class ReportProducer;
+class SequenceListModel;
+struct MainWidgets;
+struct SessaoTerminal;
+
+// The attendance loop: polling of the operator's open sequences with running
+// totals, opening, cancelling and finalizing an attendance, and "Zerar".
+class Attendance : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        QWidget *window = nullptr;
+        QTimer *timerBuscaSeq = nullptr;
+        ReportProducer *report = nullptr;
+        std::function<void(const QString &)> log;   // a line on the "Log" tab
+        std::function<void()> leaveStayOnTop;
+        std::function<void()> restoreWindow;        // out of the minimized state
+    };
+
+    Attendance(SessaoTerminal &sessao, DM &dm, MainWidgets &w, Hooks hooks);
+
+    void TimerBuscaSeqTimer();
+    void Atualiza_Totais();
+    void PnlAcionamentoClick();
+    void PnlAguardandoClick();
+    void BtnZeraSequenciasClick();
+
+    // Sign-out: the list never passes to the next operator.
+    void clearList();
+
+    bool finalizing() const { return m_finalizing; }
+    const DbQuery &UniQryBuscaSeq() const { return m_list; }
+
+private:
+    // What a finalization works on, taken when it starts.
+    struct Snapshot {
+        QStringList sequences; // newest first
+        QString operador;
+        QString operadorNome;
+        QString obs;
+    };
+
+    void yieldEvents();
+    void maybeYield();
+    void setTerminalStatus(int status);
+    void openList();
+    void showTotals(double valor, double qtde, double peso);
+    void showChange(double valor);
+    void resetTotalsDisplay();
+    void finalize();
+    int recordAttendance(const Snapshot &snapshot);
+    void leaveFinalizationMode();
+    void printReport(int numero, const Snapshot &snapshot);
+
+    SessaoTerminal &m_sessao;
+    DM &m_dm;
+    MainWidgets &m_w;
+    Hooks m_hooks;
+    DbQuery m_list;            // UniQryBuscaSeq
+    QString m_listFilial;      // what the list's statement was built with
+    QString m_listOperador;
+    SequenceListModel *m_model = nullptr;
+    bool m_pollRunning = false;
+    bool m_finalizing = false;
+    quint64 m_stops = 0;       // clicks and sign-outs that stopped the polling
+    qint64 m_lastYield = 0;
+};
