@@ -2,6 +2,8 @@
 
 #include "DbError.h"
 
+#include <QStringList>
+
 namespace SqlValues {
 
 static bool isWhole(const QString &v)

@@ -15,7 +15,7 @@ void ClickLabel::setDesignColour(int bgr)
     m_colour = bgr;
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, designColour(bgr));
+    p.setColor(QPalette::Window, ::designColour(bgr));
     setPalette(p);
 }
 
