@@ -1,0 +1,466 @@
+#include "SqlTranslator.h"
+
+#include "DbError.h"
+
+#include <QDate>
+#include <QTime>
+
+#include <algorithm>
+
+bool SqlToken::isWord(const char *keyword) const
+{
+    return kind == Word && text.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+using Tokens = QList<SqlToken>;
+
+bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('#'); }
+
+bool isIdentPart(QChar c) { return isIdentStart(c) || c.isDigit() || c == QLatin1Char('$'); }
+
+bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// End of a quoted run starting at i whose closing character is doubled to escape it.
+qsizetype quotedEnd(const QString &s, qsizetype i, QChar close)
+{
+    qsizetype j = i + 1;
+    while (j < s.size()) {
+        if (s.at(j) == close) {
+            if (j + 1 < s.size() && s.at(j + 1) == close) {
+                j += 2;
+                continue;
+            }
+            return j + 1;
+        }
+        ++j;
+    }
+    return s.size();
+}
+
+qsizetype numberEnd(const QString &s, qsizetype i)
+{
+    qsizetype j = i;
+    while (j < s.size() && isAsciiDigit(s.at(j)))
+        ++j;
+    if (j < s.size() && s.at(j) == QLatin1Char('.')) {
+        ++j;
+        while (j < s.size() && isAsciiDigit(s.at(j)))
+            ++j;
+    }
+    if (j + 1 < s.size() && (s.at(j) == QLatin1Char('e') || s.at(j) == QLatin1Char('E'))) {
+        qsizetype k = j + 1;
+        if (s.at(k) == QLatin1Char('+') || s.at(k) == QLatin1Char('-'))
+            ++k;
+        if (k < s.size() && isAsciiDigit(s.at(k))) {
+            while (k < s.size() && isAsciiDigit(s.at(k)))
+                ++k;
+            j = k;
+        }
+    }
+    return j;
+}
+
+qsizetype nextSignificant(const Tokens &t, qsizetype i, qsizetype end)
+{
+    while (i < end && !t.at(i).isSignificant())
+        ++i;
+    return i;
+}
+
+qsizetype nextSignificant(const Tokens &t, qsizetype i) { return nextSignificant(t, i, t.size()); }
+
+// Index just past the ')' matching the '(' at open, or end.
+qsizetype matchingClose(const Tokens &t, qsizetype open, qsizetype end)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < end; ++i) {
+        if (t.at(i).isPunct('('))
+            ++depth;
+        else if (t.at(i).isPunct(')') && --depth == 0)
+            return i + 1;
+    }
+    return end;
+}
+
+SqlToken token(SqlToken::Kind kind, const QString &text) { return SqlToken{kind, text}; }
+
+QString unquotedName(const QString &name)
+{
+    if (name.size() >= 2 && (name.startsWith(QLatin1Char('[')) || name.startsWith(QLatin1Char('"'))))
+        return name.mid(1, name.size() - 2);
+    return name;
+}
+
+QString stringLiteral(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
+// dd/mm/yyyy or dd/mm/yyyy hh:mm:ss, read as day, month, year.
+bool hasDmyShape(const QString &s)
+{
+    static const QLatin1String date("dd/dd/dddd");
+    static const QLatin1String dateTime("dd/dd/dddd dd:dd:dd");
+    const QLatin1String &shape = s.size() == date.size() ? date : dateTime;
+    if (s.size() != shape.size())
+        return false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const bool digitWanted = shape.at(i) == QLatin1Char('d');
+        if (digitWanted ? !isAsciiDigit(s.at(i)) : s.at(i) != shape.at(i))
+            return false;
+    }
+    return true;
+}
+
+// SQL Server's datetime has a time part always, so a bare date reads as midnight.
+QString isoFromDmy(const QString &s)
+{
+    const QDate day(s.mid(6, 4).toInt(), s.mid(3, 2).toInt(), s.mid(0, 2).toInt());
+    const QTime time = s.size() > 10 ? QTime(s.mid(11, 2).toInt(), s.mid(14, 2).toInt(), s.mid(17, 2).toInt())
+                                     : QTime(0, 0);
+    if (!day.isValid() || !time.isValid())
+        throw DbError(QStringLiteral("The conversion of a varchar data type to a datetime data type resulted "
+                                     "in an out-of-range value."));
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+bool isOneOf(const SqlToken &t, std::initializer_list<const char *> words)
+{
+    return std::any_of(words.begin(), words.end(), [&t](const char *w) { return t.isWord(w); });
+}
+
+class StatementTranslator {
+public:
+    StatementTranslator(Tokens tokens, bool dmy) : m_t(std::move(tokens)), m_dmy(dmy) {}
+
+    Tokens run()
+    {
+        rewriteColumnTypes();
+        rewriteExpressions();
+        return m_t;
+    }
+
+private:
+    // --- Create Table / Alter Table ... add -------------------------------------------
+
+    void rewriteColumnTypes()
+    {
+        const qsizetype first = nextSignificant(m_t, 0);
+        if (first >= m_t.size())
+            return;
+        if (m_t.at(first).isWord("create"))
+            rewriteCreateTable(first);
+        else if (m_t.at(first).isWord("alter"))
+            rewriteAlterTableAdd(first);
+    }
+
+    // Index after the table name starting at i (a dotted name keeps its last part).
+    qsizetype readTableName(qsizetype i, QString &name) const
+    {
+        i = nextSignificant(m_t, i);
+        while (i < m_t.size()) {
+            name = unquotedName(m_t.at(i).text);
+            const qsizetype dot = nextSignificant(m_t, i + 1);
+            if (dot < m_t.size() && m_t.at(dot).isPunct('.')) {
+                i = nextSignificant(m_t, dot + 1);
+                continue;
+            }
+            return i + 1;
+        }
+        return i;
+    }
+
+    void rewriteCreateTable(qsizetype createAt)
+    {
+        qsizetype i = nextSignificant(m_t, createAt + 1);
+        if (i < m_t.size() && isOneOf(m_t.at(i), {"temp", "temporary"}))
+            i = nextSignificant(m_t, i + 1);
+        if (i >= m_t.size() || !m_t.at(i).isWord("table"))
+            return;
+        i = nextSignificant(m_t, i + 1);
+        if (i < m_t.size() && m_t.at(i).isWord("if")) // IF NOT EXISTS
+            i = nextSignificant(m_t, nextSignificant(m_t, nextSignificant(m_t, i + 1) + 1) + 1);
+        QString table;
+        const qsizetype open = nextSignificant(m_t, readTableName(i, table));
+        if (open >= m_t.size() || !m_t.at(open).isPunct('('))
+            return;
+
+        // Column definitions are the comma-separated runs at depth 1.
+        QList<std::pair<qsizetype, qsizetype>> definitions;
+        int depth = 0;
+        qsizetype start = open + 1;
+        for (qsizetype k = open; k < m_t.size(); ++k) {
+            const SqlToken &t = m_t.at(k);
+            if (t.isPunct('(')) {
+                ++depth;
+            } else if (t.isPunct(')')) {
+                if (--depth == 0) {
+                    definitions.append({start, k});
+                    break;
+                }
+            } else if (depth == 1 && t.isPunct(',')) {
+                definitions.append({start, k});
+                start = k + 1;
+            }
+        }
+        // Back to front, so that the rewrites do not move the runs still to do.
+        for (auto it = definitions.crbegin(); it != definitions.crend(); ++it)
+            rewriteColumnDefinition(it->first, it->second, table);
+    }
+
+    void rewriteAlterTableAdd(qsizetype alterAt)
+    {
+        const qsizetype tableWord = nextSignificant(m_t, alterAt + 1);
+        if (tableWord >= m_t.size() || !m_t.at(tableWord).isWord("table"))
+            return;
+        QString table;
+        qsizetype i = nextSignificant(m_t, readTableName(tableWord + 1, table));
+        if (i >= m_t.size() || !m_t.at(i).isWord("add"))
+            return;
+        const qsizetype column = nextSignificant(m_t, i + 1);
+        const qsizetype start = column < m_t.size() && m_t.at(column).isWord("column") ? column + 1 : i + 1;
+        rewriteColumnDefinition(start, m_t.size(), table);
+    }
+
+    void rewriteColumnDefinition(qsizetype start, qsizetype end, const QString &table)
+    {
+        const qsizetype nameAt = nextSignificant(m_t, start, end);
+        if (nameAt >= end || isOneOf(m_t.at(nameAt), {"constraint", "primary", "unique", "check", "foreign"}))
+            return;
+        const qsizetype typeAt = nextSignificant(m_t, nameAt + 1, end);
+        if (typeAt >= end || m_t.at(typeAt).kind != SqlToken::Word)
+            return;
+
+        qsizetype typeEnd = typeAt + 1;
+        QString width;
+        const qsizetype open = nextSignificant(m_t, typeEnd, end);
+        if (open < end && m_t.at(open).isPunct('(')) {
+            typeEnd = matchingClose(m_t, open, end);
+            const qsizetype arg = nextSignificant(m_t, open + 1, end);
+            if (arg < end && m_t.at(arg).kind == SqlToken::Number)
+                width = m_t.at(arg).text;
+        }
+
+        const SqlToken &type = m_t.at(typeAt);
+        if (isOneOf(type, {"int", "integer", "bigint", "smallint", "tinyint"}))
+            rewriteIdentity(typeAt, typeEnd, end);
+        else if (isOneOf(type, {"varchar", "nvarchar", "char", "nchar", "text", "ntext"}))
+            addTextRules(typeEnd, m_t.at(nameAt).text, width, table);
+        else if (isOneOf(type, {"decimal", "numeric", "money", "smallmoney"}))
+            m_t[typeAt].text += QLatin1String(SqlTranslator::realSuffix);
+    }
+
+    // int identity(a,b) ... PRIMARY KEY -> INTEGER PRIMARY KEY AUTOINCREMENT ...
+    void rewriteIdentity(qsizetype typeAt, qsizetype typeEnd, qsizetype end)
+    {
+        const qsizetype identityAt = nextSignificant(m_t, typeEnd, end);
+        if (identityAt >= end || !m_t.at(identityAt).isWord("identity"))
+            return;
+        qsizetype identityEnd = identityAt + 1;
+        const qsizetype open = nextSignificant(m_t, identityEnd, end);
+        if (open < end && m_t.at(open).isPunct('('))
+            identityEnd = matchingClose(m_t, open, end);
+
+        for (qsizetype p = identityEnd; p < end; ++p) {
+            if (!m_t.at(p).isWord("primary"))
+                continue;
+            const qsizetype key = nextSignificant(m_t, p + 1, end);
+            if (key >= end || !m_t.at(key).isWord("key"))
+                break;
+            const qsizetype from = m_t.at(p - 1).kind == SqlToken::Space ? p - 1 : p;
+            m_t.remove(from, key + 1 - from);
+            m_t.remove(typeAt, identityEnd - typeAt);
+            m_t.insert(typeAt, token(SqlToken::Word, QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")));
+            return;
+        }
+        throw DbError(QStringLiteral("An identity column must be the table's PRIMARY KEY on the embedded store."));
+    }
+
+    void addTextRules(qsizetype at, const QString &column, const QString &width, const QString &table)
+    {
+        QString rules = QStringLiteral(" COLLATE %1").arg(QLatin1String(SqlTranslator::textCollation));
+        if (!width.isEmpty())
+            rules += QStringLiteral(" CHECK (%1(%2, %3, %4, %5))")
+                         .arg(QLatin1String(SqlTranslator::widthCheckFunction), column, width,
+                              stringLiteral(table), stringLiteral(unquotedName(column)));
+        m_t.insert(at, token(SqlToken::Word, rules));
+    }
+
+    // --- expressions --------------------------------------------------------------------
+
+    void rewriteExpressions()
+    {
+        struct PendingLimit {
+            int depth;
+            QString count;
+        };
+        QList<PendingLimit> limits;
+        int depth = 0;
+        for (qsizetype i = 0; i < m_t.size(); ++i) {
+            SqlToken &t = m_t[i];
+            if (t.kind == SqlToken::String) {
+                if (m_dmy && hasDmyShape(t.text.mid(1, t.text.size() - 2)))
+                    t.text = QLatin1Char('\'') + isoFromDmy(t.text.mid(1, t.text.size() - 2)) + QLatin1Char('\'');
+            } else if (t.isWord("isnull")) {
+                const qsizetype open = nextSignificant(m_t, i + 1);
+                if (open < m_t.size() && m_t.at(open).isPunct('('))
+                    t.text = QStringLiteral("ifnull");
+            } else if (t.isWord("select")) {
+                QString count;
+                if (takeTop(i + 1, count))
+                    limits.append({depth, count});
+            } else if (t.isPunct('(')) {
+                ++depth;
+            } else if (t.isPunct(')')) {
+                while (!limits.isEmpty() && limits.last().depth == depth) {
+                    i = appendLimit(i, limits.takeLast().count);
+                }
+                --depth;
+            }
+        }
+        while (!limits.isEmpty())
+            appendLimit(m_t.size(), limits.takeLast().count);
+    }
+
+    // Removes "[Distinct] Top n" / "Top (n)" after a Select; true when found.
+    bool takeTop(qsizetype afterSelect, QString &count)
+    {
+        qsizetype top = nextSignificant(m_t, afterSelect);
+        if (top < m_t.size() && m_t.at(top).isWord("distinct"))
+            top = nextSignificant(m_t, top + 1);
+        if (top >= m_t.size() || !m_t.at(top).isWord("top"))
+            return false;
+        qsizetype n = nextSignificant(m_t, top + 1);
+        qsizetype end = n + 1;
+        if (n < m_t.size() && m_t.at(n).isPunct('(')) {
+            end = matchingClose(m_t, n, m_t.size());
+            n = nextSignificant(m_t, n + 1);
+            if (end != nextSignificant(m_t, n + 1) + 1)
+                return false;
+        }
+        if (n >= m_t.size() || m_t.at(n).kind != SqlToken::Number)
+            return false;
+        count = m_t.at(n).text;
+        if (end < m_t.size() && m_t.at(end).kind == SqlToken::Space)
+            ++end; // the blank that followed the count
+        m_t.remove(top, end - top);
+        return true;
+    }
+
+    // Puts " LIMIT n" after the last significant token before index before;
+    // returns the new index of the token that was at before.
+    qsizetype appendLimit(qsizetype before, const QString &count)
+    {
+        qsizetype at = before;
+        while (at > 0 && !m_t.at(at - 1).isSignificant())
+            --at;
+        m_t.insert(at, token(SqlToken::Word, QStringLiteral(" LIMIT ") + count));
+        return before + 1;
+    }
+
+    Tokens m_t;
+    bool m_dmy;
+};
+
+// Drops leading "SET DATEFORMAT dmy" commands from a statement; true when
+// the statement held nothing else.
+bool takeDateFormat(Tokens &statement, bool &dmy)
+{
+    for (;;) {
+        const qsizetype set = nextSignificant(statement, 0);
+        if (set >= statement.size())
+            return false;
+        const qsizetype keyword = nextSignificant(statement, set + 1);
+        if (!statement.at(set).isWord("set") || keyword >= statement.size()
+            || !statement.at(keyword).isWord("dateformat"))
+            return false;
+        const qsizetype format = nextSignificant(statement, keyword + 1);
+        if (format >= statement.size() || !statement.at(format).isWord("dmy"))
+            throw DbError(QStringLiteral("The embedded store understands SET DATEFORMAT dmy only."));
+        dmy = true;
+        statement.remove(set, format + 1 - set);
+        if (nextSignificant(statement, 0) >= statement.size())
+            return true;
+    }
+}
+
+} // namespace
+
+QList<SqlToken> SqlTranslator::tokenize(const QString &s)
+{
+    QList<SqlToken> tokens;
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    auto next = [&s, n](qsizetype k) { return k + 1 < n ? s.at(k + 1) : QChar(); };
+    while (i < n) {
+        const QChar c = s.at(i);
+        qsizetype end = i + 1;
+        SqlToken::Kind kind = SqlToken::Punct;
+        if (c.isSpace()) {
+            kind = SqlToken::Space;
+            while (end < n && s.at(end).isSpace())
+                ++end;
+        } else if (c == QLatin1Char('-') && next(i) == QLatin1Char('-')) {
+            kind = SqlToken::Comment;
+            end = s.indexOf(QLatin1Char('\n'), i);
+            if (end < 0)
+                end = n;
+        } else if (c == QLatin1Char('/') && next(i) == QLatin1Char('*')) {
+            kind = SqlToken::Comment;
+            end = s.indexOf(QLatin1String("*/"), i + 2);
+            end = end < 0 ? n : end + 2;
+        } else if (c == QLatin1Char('\'')) {
+            kind = SqlToken::String;
+            end = quotedEnd(s, i, QLatin1Char('\''));
+        } else if (c == QLatin1Char('[')) {
+            kind = SqlToken::QuotedName;
+            end = quotedEnd(s, i, QLatin1Char(']'));
+        } else if (c == QLatin1Char('"')) {
+            kind = SqlToken::QuotedName;
+            end = quotedEnd(s, i, QLatin1Char('"'));
+        } else if (c == QLatin1Char(':') && isIdentStart(next(i))) {
+            kind = SqlToken::Parameter;
+            end = i + 2;
+            while (end < n && isIdentPart(s.at(end)))
+                ++end;
+        } else if (isAsciiDigit(c) || (c == QLatin1Char('.') && isAsciiDigit(next(i)))) {
+            kind = SqlToken::Number;
+            end = numberEnd(s, i);
+        } else if (isIdentStart(c)) {
+            kind = SqlToken::Word;
+            while (end < n && isIdentPart(s.at(end)))
+                ++end;
+        }
+        tokens.append(SqlToken{kind, s.mid(i, end - i)});
+        i = end;
+    }
+    return tokens;
+}
+
+SqlTranslator::Result SqlTranslator::translate(const QString &tsql)
+{
+    const QList<SqlToken> tokens = tokenize(tsql);
+    Result result;
+    bool dmy = false;
+    qsizetype start = 0;
+    while (start <= tokens.size()) {
+        qsizetype end = start;
+        while (end < tokens.size() && !tokens.at(end).isPunct(';'))
+            ++end;
+        Tokens statement = tokens.mid(start, end - start);
+        const bool onlyDateFormat = takeDateFormat(statement, dmy);
+        const Tokens translated = StatementTranslator(std::move(statement), dmy).run();
+        for (const SqlToken &t : translated)
+            result.sql += t.text;
+        if (nextSignificant(translated, 0) < translated.size())
+            ++result.statementCount;
+        if (end < tokens.size() && !onlyDateFormat)
+            result.sql += QLatin1Char(';');
+        start = end + 1;
+    }
+    return result;
+}
