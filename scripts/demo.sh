@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds Marvendo, seeds a demo store in a folder of its own and starts the
+# window on it, with a simulator that effectivates a sale every few seconds.
+#   scripts/demo.sh
+#   DEMO_HOME=/tmp/marvendo-demo scripts/demo.sh
+# Everything lives under DEMO_HOME (default: $XDG_STATE_HOME/marvendo-demo,
+# i.e. ~/.local/state/marvendo-demo), never in the user's own data folder.
+# On a machine without a display the window runs under xvfb-run.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+DEMO_HOME=${DEMO_HOME:-${XDG_STATE_HOME:-$HOME/.local/state}/marvendo-demo}
+SIMULATE_EVERY=${SIMULATE_EVERY:-8}
+
+mkdir -p "$DEMO_HOME"
+DEMO_HOME=$(cd "$DEMO_HOME" && pwd)
+real_data=${XDG_DATA_HOME:-$HOME/.local/share}
+if [ -d "$real_data" ] && [ "$DEMO_HOME" = "$(cd "$real_data" && pwd)" ]; then
+    echo "DEMO_HOME aponta para a pasta de dados do usuário ($real_data); escolha outra." >&2
+    exit 1
+fi
+
+"$ROOT/scripts/build.sh"
+
+BIN="$ROOT/build/bin"
+"$BIN/marvendo-demo" init "$DEMO_HOME"
+
+if [ ! -x "$BIN/marvendo" ]; then
+    echo
+    echo "A loja de demonstração está pronta em $DEMO_HOME/Quintrel/,"
+    echo "mas o programa ($BIN/marvendo) ainda não foi gerado."
+    exit 0
+fi
+
+run=()
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    if ! command -v xvfb-run >/dev/null 2>&1; then
+        echo "Sem tela (DISPLAY e WAYLAND_DISPLAY vazios) e sem xvfb-run." >&2
+        echo "Instale o pacote xvfb e rode: xvfb-run -a scripts/demo.sh" >&2
+        exit 1
+    fi
+    echo "Sem tela: a janela roda sob xvfb-run -a (o mesmo que: xvfb-run -a scripts/demo.sh)."
+    run=(xvfb-run -a)
+fi
+
+"$BIN/marvendo-demo" simulate "$DEMO_HOME" --every "$SIMULATE_EVERY" &
+simulator=$!
+trap 'kill "$simulator" 2>/dev/null || true' EXIT
+
+echo "Simulador de vendas rodando (uma venda da FERNANDA a cada $SIMULATE_EVERY s). Feche a janela para terminar."
+# The autostart entry the program may write stays inside the demo folder too.
+XDG_DATA_HOME="$DEMO_HOME" XDG_CONFIG_HOME="$DEMO_HOME/config" "${run[@]}" "$BIN/marvendo"

@@ -1,0 +1,523 @@
+// The statements that read the store, run on a real embedded store seeded
+// through the ERP script: each must return exactly the rows it is meant to.
+
+#include "support/StoreFixture.h"
+
+#include "app/StartupSql.h"
+#include "grouping/GroupingSql.h"
+#include "printing/ReportSql.h"
+#include "signin/SignInSql.h"
+#include "storage/AppSettings.h"
+#include "storage/DbQuery.h"
+#include "storage/EmbeddedEngine.h"
+
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+QList<int> column(const SqlResult &r, const QString &name)
+{
+    const int c = int(r.columns.indexOf(name));
+    QList<int> values;
+    for (const QVariantList &row : r.rows)
+        values << row.value(c).toInt();
+    return values;
+}
+
+QVariant cell(const SqlResult &r, int row, const QString &name)
+{
+    return r.rows.value(row).value(int(r.columns.indexOf(name)));
+}
+
+// A store with one branch pair, one operator and one customer: the ground
+// every polling case stands on.
+struct PollingStore {
+    StoreFixture store;
+    int vendedor = 0, outroVendedor = 0, cliente = 0;
+    static constexpr int ordemFilial = 11, ordemOutraFilial = 12;
+
+    PollingStore()
+    {
+        store.addBranch(ordemFilial, 1);
+        store.addBranch(ordemOutraFilial, 2);
+        vendedor = store.addStaff(10, QStringLiteral("FERNANDA"));
+        outroVendedor = store.addStaff(12, QStringLiteral("JULIANA"));
+        cliente = store.addCustomer(9000000000123LL, QStringLiteral("CONSTRUTORA HORIZONTE LTDA"));
+    }
+    FixtureSale sale(int sequencia) const
+    {
+        FixtureSale s;
+        s.ordemFilial = ordemFilial;
+        s.sequencia = sequencia;
+        s.ordemVendedor = vendedor;
+        s.ordemCliFor = cliente;
+        return s;
+    }
+    SqlResult poll()
+    {
+        return store.exec(GroupingSql::polling(QString::number(ordemFilial), QStringLiteral("10")));
+    }
+};
+
+using SaleChange = std::function<void(FixtureSale &, const PollingStore &)>;
+
+} // namespace
+Q_DECLARE_METATYPE(SaleChange)
+
+class TestStoreStatements : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void polling_listsOnlyQualifyingSales_data();
+    void polling_listsOnlyQualifyingSales();
+    void polling_columnsOrderAndMissingWeight();
+
+    void signIn_operatorQueryTakesActiveStaffWithProfile();
+    void signIn_branchQueryMatchesBranchAndUser();
+    void startup_branchAndPrinterRows();
+
+    void report_customerOfTheBranchSequence();
+    void report_productsOnePerProductPriceAndFlag();
+
+    void consultation_dateRangeStartsOneSecondAfterMidnight();
+
+    void demo_pollingListsTodaysQualifyingSalesOfTheDemoOperator();
+};
+
+void TestStoreStatements::polling_listsOnlyQualifyingSales_data()
+{
+    QTest::addColumn<SaleChange>("change");
+    QTest::addColumn<bool>("listed");
+
+    const QDateTime midnight = QDate::currentDate().startOfDay();
+    QTest::newRow("qualifying sale") << SaleChange([](FixtureSale &, const PollingStore &) {}) << true;
+    QTest::newRow("VPC") << SaleChange([](FixtureSale &s, const PollingStore &) { s.tipoOperacao = "VPC"; }) << true;
+    QTest::newRow("vnd in lower case") << SaleChange([](FixtureSale &s, const PollingStore &) { s.tipoOperacao = "vnd"; })
+                                       << true;
+    QTest::newRow("effectivated at midnight today")
+        << SaleChange([midnight](FixtureSale &s, const PollingStore &) { s.efetivadoEm = midnight; }) << true;
+    QTest::newRow("blank Referencia_Interna")
+        << SaleChange([](FixtureSale &s, const PollingStore &) { s.referenciaInterna = QStringLiteral(" "); }) << true;
+
+    QTest::newRow("other branch")
+        << SaleChange([](FixtureSale &s, const PollingStore &p) { s.ordemFilial = p.ordemOutraFilial; }) << false;
+    QTest::newRow("other operator")
+        << SaleChange([](FixtureSale &s, const PollingStore &p) { s.ordemVendedor = p.outroVendedor; }) << false;
+    QTest::newRow("last second of yesterday")
+        << SaleChange([midnight](FixtureSale &s, const PollingStore &) { s.efetivadoEm = midnight.addSecs(-1); })
+        << false;
+    QTest::newRow("a week ago")
+        << SaleChange([](FixtureSale &s, const PollingStore &) { s.efetivadoEm = s.efetivadoEm.addDays(-7); }) << false;
+    QTest::newRow("not effectivated")
+        << SaleChange([](FixtureSale &s, const PollingStore &) { s.efetivado = false; }) << false;
+    QTest::newRow("cancelled financially")
+        << SaleChange([](FixtureSale &s, const PollingStore &) { s.desefetivadoFinanceiro = true; }) << false;
+    QTest::newRow("stock reversed")
+        << SaleChange([](FixtureSale &s, const PollingStore &) { s.desefetivadoEstoque = true; }) << false;
+    QTest::newRow("already grouped")
+        << SaleChange([](FixtureSale &s, const PollingStore &) { s.ordemVendedor2 = 1; }) << false;
+    QTest::newRow("redo of a cancelled sale")
+        << SaleChange([](FixtureSale &s, const PollingStore &) { s.referenciaInterna = QStringLiteral("100"); }) << false;
+    QTest::newRow("other operation type")
+        << SaleChange([](FixtureSale &s, const PollingStore &) { s.tipoOperacao = "DEV"; }) << false;
+    QTest::newRow("no Financeiro_Contas row")
+        << SaleChange([](FixtureSale &s, const PollingStore &) { s.withFinanceiro = false; }) << false;
+    QTest::newRow("no Cli_For row")
+        << SaleChange([](FixtureSale &s, const PollingStore &p) { s.ordemCliFor = p.cliente + 100; }) << false;
+}
+
+// Beside a sale that always qualifies, the sale under test is listed or not.
+void TestStoreStatements::polling_listsOnlyQualifyingSales()
+{
+    QFETCH(SaleChange, change);
+    QFETCH(bool, listed);
+
+    PollingStore p;
+    p.store.addSale(p.sale(100));
+    FixtureSale probe = p.sale(200);
+    change(probe, p);
+    p.store.addSale(probe);
+
+    const QList<int> expected = listed ? QList<int>{200, 100} : QList<int>{100};
+    QCOMPARE(column(p.poll(), QStringLiteral("Sequencia")), expected);
+}
+
+void TestStoreStatements::polling_columnsOrderAndMissingWeight()
+{
+    PollingStore p;
+    FixtureSale a = p.sale(5);
+    a.precoFinalSomado = 10.0;
+    a.qtdeTotalProd = 1;
+    a.pesoFinal = 0.5;
+    FixtureSale b = p.sale(30);
+    b.precoFinalSomado = 32.30;
+    b.qtdeTotalProd = 2.5;
+    b.pesoFinal.reset();
+    FixtureSale c = p.sale(12);
+    c.tipoOperacao = QStringLiteral("VPC");
+    c.ordemCaixa = 7;
+    p.store.addSale(a);
+    const int ordemB = p.store.addSale(b);
+    p.store.addSale(c);
+
+    const SqlResult r = p.poll();
+    QCOMPARE(r.columns, (QStringList{"Sequencia", "Preco_Final_Somado", "Qtde_Total_Prod", "Ordem", "Data",
+                                     "Ordem_Caixa", "Tipo_Operacao", "Cod_Cli", "Nome_Cli", "Ordem_Financeiro",
+                                     "Peso_Final"}));
+    QCOMPARE(column(r, QStringLiteral("Sequencia")), (QList<int>{30, 12, 5}));
+
+    // Sequence 30: no weight reads as the number 0, not as NULL.
+    const QVariant peso = cell(r, 0, QStringLiteral("Peso_Final"));
+    QVERIFY(peso.isValid());
+    QCOMPARE(peso.toDouble(), 0.0);
+    QCOMPARE(cell(r, 0, QStringLiteral("Preco_Final_Somado")).toDouble(), 32.30);
+    QCOMPARE(cell(r, 0, QStringLiteral("Qtde_Total_Prod")).toDouble(), 2.5);
+    QCOMPARE(cell(r, 0, QStringLiteral("Ordem")).toInt(), ordemB);
+    QCOMPARE(cell(r, 0, QStringLiteral("Cod_Cli")).toLongLong(), 9000000000123LL);
+    QCOMPARE(cell(r, 0, QStringLiteral("Nome_Cli")).toString(), QStringLiteral("CONSTRUTORA HORIZONTE LTDA"));
+    QCOMPARE(cell(r, 0, QStringLiteral("Data")).metaType().id(), int(QMetaType::QDateTime));
+    QCOMPARE(cell(r, 1, QStringLiteral("Ordem_Caixa")).toInt(), 7);
+    QCOMPARE(cell(r, 1, QStringLiteral("Tipo_Operacao")).toString(), QStringLiteral("VPC"));
+    QCOMPARE(cell(r, 2, QStringLiteral("Peso_Final")).toDouble(), 0.5);
+
+    // Through the query object the three rows sum as the poll sums them.
+    DbQuery q(p.store.connection());
+    q.setSql(GroupingSql::polling(QString::number(p.ordemFilial), QStringLiteral("10")));
+    q.open();
+    double valor = 0, qtde = 0, peso_total = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        valor += q.number(QStringLiteral("Preco_Final_Somado"));
+        qtde += q.number(QStringLiteral("Qtde_Total_Prod"));
+        peso_total += q.number(QStringLiteral("Peso_Final"));
+    }
+    QCOMPARE(valor, 52.30);
+    QCOMPARE(qtde, 4.5);
+    QCOMPARE(peso_total, 0.5);
+}
+
+void TestStoreStatements::signIn_operatorQueryTakesActiveStaffWithProfile()
+{
+    StoreFixture s;
+    s.addProfile(1, true, false);
+    s.addProfile(2, false, true, true, false);
+    // Two active staff rows share code 10: the nickname order picks ANA.
+    s.addStaff(10, QStringLiteral("ZECA"), QStringLiteral("1"));
+    const int ana = s.addStaff(10, QStringLiteral("ANA"), QStringLiteral("çKQ"));
+    s.addUser(10, 2);
+    s.addStaff(11, QStringLiteral("INATIVO"), QStringLiteral("2"), true);
+    s.addUser(11, 2);
+    s.addStaff(12, QStringLiteral("SEM USUARIO"));
+    s.addStaff(13, QStringLiteral("SEM PERFIL"));
+    s.addUser(13, 99);
+    s.addStaff(1, QStringLiteral("GERENTE"));
+    s.addUser(1, 1);
+
+    DbQuery q(s.connection());
+    q.setSql(SignInSql::operatorQuery(QStringLiteral("10")));
+    q.open();
+    QCOMPARE(q.recordCount(), 2);
+    QCOMPARE(q.text(QStringLiteral("Ordem")), QString::number(ana));
+    QCOMPARE(q.text(QStringLiteral("Apelido")), QStringLiteral("ANA"));
+    QCOMPARE(q.text(QStringLiteral("Senha")), QStringLiteral("çKQ"));
+    QCOMPARE(q.boolean(QStringLiteral("Administrador")), false);
+    QCOMPARE(q.boolean(QStringLiteral("Abrir_Modulo_Agrupamento_Seq")), true);
+    QCOMPARE(q.boolean(QStringLiteral("Reemprime_Agrupamento_Seq")), true);
+    QCOMPARE(q.boolean(QStringLiteral("Visualiza_Param_Agrupamento_Seq")), false);
+
+    for (const char *absent : {"11", "12", "13", "14"}) {
+        q.setSql(SignInSql::operatorQuery(QString::fromLatin1(absent)));
+        q.open();
+        QVERIFY2(q.isEmpty(), absent);
+    }
+    q.setSql(SignInSql::operatorQuery(QStringLiteral("1")));
+    q.open();
+    QVERIFY(q.boolean(QStringLiteral("Administrador")));
+}
+
+void TestStoreStatements::signIn_branchQueryMatchesBranchAndUser()
+{
+    StoreFixture s;
+    s.permitBranch(QStringLiteral("1"), QStringLiteral("10"));
+    s.permitBranch(QStringLiteral("2"), QStringLiteral("20"));
+
+    const auto permitted = [&](const QString &filial, const QString &usuario) {
+        DbQuery q(s.connection());
+        q.setSql(SignInSql::branchQuery());
+        q.bind(QStringLiteral(":filial"), filial);
+        q.bind(QStringLiteral(":usuario"), usuario);
+        q.open();
+        return q.recordCount();
+    };
+    QCOMPARE(permitted("1", "10"), 1);
+    QCOMPARE(permitted("2", "10"), 0);
+    QCOMPARE(permitted("1", "20"), 0);
+    QCOMPARE(permitted("2", "20"), 1);
+}
+
+void TestStoreStatements::startup_branchAndPrinterRows()
+{
+    StoreFixture s;
+    s.addBranch(11, 1);
+    s.addBranch(13, 3, true, false);
+    s.addBranch(14, 4, false, true);
+    s.insert(QStringLiteral("QN_Parametros_Impressoras"),
+             {{"Ordem_Filial", 11}, {"Computador", QStringLiteral("CAIXA-01")},
+              {"Impressora_Agrupamento", QStringLiteral("Grupo")}, {"Exibe_Preview", QStringLiteral("True")}},
+             false);
+    s.insert(QStringLiteral("QN_Parametros_Impressoras"),
+             {{"Ordem_Filial", 12}, {"Computador", QStringLiteral("CAIXA-01")},
+              {"Impressora_Agrupamento", QStringLiteral("Outra")}, {"Exibe_Preview", QStringLiteral("False")}},
+             false);
+
+    DbQuery q(s.connection());
+    q.setSql(StartupSql::filial(QStringLiteral("1")));
+    q.open();
+    QCOMPARE(q.recordCount(), 1);
+    QCOMPARE(q.text(QStringLiteral("Ordem")), QStringLiteral("11"));
+    QCOMPARE(q.text(QStringLiteral("Razao_Social")), QStringLiteral("LOJA DE TESTE 1 LTDA"));
+    for (const char *unusable : {"3", "4", "5"}) {
+        q.setSql(StartupSql::filial(QString::fromLatin1(unusable)));
+        q.open();
+        QVERIFY2(q.isEmpty(), unusable);
+    }
+
+    const auto printer = [&](const QString &computador) {
+        q.setSql(StartupSql::impressoras(QStringLiteral("11")));
+        q.bind(QStringLiteral(":computador"), computador);
+        q.open();
+        return q.isEmpty() ? QStringLiteral("<none>")
+                           : q.text(QStringLiteral("Impressora_Agrupamento")) + QLatin1Char('/')
+                                 + q.text(QStringLiteral("Exibe_Preview"));
+    };
+    QCOMPARE(printer(QStringLiteral("CAIXA-01")), QStringLiteral("Grupo/True"));
+    QCOMPARE(printer(QStringLiteral("CAIXA-02")), QStringLiteral("<none>"));
+}
+
+void TestStoreStatements::report_customerOfTheBranchSequence()
+{
+    PollingStore p;
+    const int empresa = p.store.addCustomer(777, QStringLiteral("REFORMAS PRIMAVERA ME"), QStringLiteral("J"));
+    p.store.addSale(p.sale(50));
+    FixtureSale elsewhere = p.sale(50);
+    elsewhere.ordemFilial = p.ordemOutraFilial;
+    elsewhere.ordemCliFor = empresa;
+    p.store.addSale(elsewhere);
+
+    DbQuery q(p.store.connection());
+    q.setSql(ReportSql::clienteStatement(QString::number(p.ordemOutraFilial), QStringLiteral("50")));
+    q.open();
+    QCOMPARE(q.recordCount(), 1);
+    QCOMPARE(q.text(QStringLiteral("Codigo")), QStringLiteral("777"));
+    QCOMPARE(q.text(QStringLiteral("Nome")), QStringLiteral("REFORMAS PRIMAVERA ME"));
+    QCOMPARE(q.text(QStringLiteral("Fisica_Juridica")), QStringLiteral("J"));
+    QCOMPARE(q.text(QStringLiteral("CNPJ")), QStringLiteral("11.222.333/0001-81"));
+
+    q.setSql(ReportSql::clienteStatement(QString::number(p.ordemFilial), QStringLiteral("51")));
+    q.open();
+    QVERIFY(q.isEmpty());
+}
+
+void TestStoreStatements::report_productsOnePerProductPriceAndFlag()
+{
+    PollingStore p;
+    StoreFixture &s = p.store;
+    const int un = s.addUnit(QStringLiteral("UN"));
+    const int kg = s.addUnit(QStringLiteral("KG"));
+    const int cimento = s.addProduct(1001, QStringLiteral("CIMENTO CP-II 50KG"), 50.0, un);
+    const int prego = s.addProduct(1003, QStringLiteral("PREGO 17X27"), 1.0, kg);
+    const int areia = s.addProduct(1010, QStringLiteral("AREIA MEDIA"), 20.0, un);
+
+    const int s1 = s.addSale(p.sale(1));
+    s.addLine(s1, {cimento, 2, 36.90, 1.80});
+    s.addLine(s1, {prego, 1.5, 21.90});
+    s.addLine(s1, {areia, 3, 7.50, 0, false, true}); // deleted line
+    const int s2 = s.addSale(p.sale(2));
+    s.addLine(s2, {cimento, 3, 36.90});             // same price: joins sale 1's line
+    s.addLine(s2, {cimento, 1, 32.90, 0, true});     // another price, promotion
+    s.addLine(s2, {cimento, 1, 36.90, 0, true});     // same price, promotion: a line of its own
+    FixtureSale cancelada = p.sale(3);
+    cancelada.desefetivadoFinanceiro = true;
+    s.addLine(s.addSale(cancelada), {areia, 10, 7.50});
+    FixtureSale outraFilial = p.sale(1);
+    outraFilial.ordemFilial = p.ordemOutraFilial;
+    s.addLine(s.addSale(outraFilial), {areia, 4, 7.50});
+    s.addLine(s.addSale(p.sale(4)), {areia, 6, 7.50}); // not in the list
+
+    const SqlResult r = s.exec(ReportSql::produtosStatement(QString::number(p.ordemFilial), QStringLiteral("1,2,3")));
+    // By position, since the unit's column is the second one named Nome:
+    // code | quantity | product | unit price | Total | Final | discount | promo | unit | weight
+    const auto describe = [](const QVariantList &row) {
+        QStringList parts;
+        for (int c = 0; c < row.size(); ++c) {
+            const QVariant &v = row.at(c);
+            parts << (v.metaType().id() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 3)
+                                                              : v.toString());
+        }
+        return parts.join(QLatin1Char('|'));
+    };
+    QStringList got;
+    for (const QVariantList &row : r.rows)
+        got << describe(row);
+    // The three cement rows share a name, so their order among themselves is open.
+    QStringList names;
+    for (const QVariantList &row : r.rows)
+        names << row.value(2).toString();
+    QVERIFY2(std::is_sorted(names.begin(), names.end()), qPrintable(names.join(", ")));
+    got.sort();
+    QCOMPARE(got, (QStringList{
+                       "1001|1.000|CIMENTO CP-II 50KG|32.900|32.900|32.900|0.000|true|UN|50.000",
+                       "1001|1.000|CIMENTO CP-II 50KG|36.900|36.900|36.900|0.000|true|UN|50.000",
+                       "1001|5.000|CIMENTO CP-II 50KG|36.900|184.500|182.700|1.800|false|UN|250.000",
+                       "1003|1.500|PREGO 17X27|21.900|32.850|32.850|0.000|false|KG|1.500",
+                   }));
+}
+
+void TestStoreStatements::consultation_dateRangeStartsOneSecondAfterMidnight()
+{
+    StoreFixture s;
+    s.provisionModuleTables();
+    const QDate first(2026, 3, 5), last(2026, 3, 9); // day <= 12: a month-first reading would show
+    // Atendimento, Cod_Filial of the attendance, Operador, recorded at, Cod_Filial of the sequence
+    struct Rec { int atendimento, filial, operador; QDateTime quando; int filialSeq; };
+    const QList<Rec> recs = {
+        {1, 1, 10, QDateTime(first, QTime(0, 0, 0)), 1},   // midnight sharp: out
+        {2, 1, 10, QDateTime(first, QTime(0, 0, 1)), 1},   // in
+        {3, 1, 12, QDateTime(last, QTime(23, 59, 59)), 1}, // in
+        {4, 1, 10, QDateTime(last.addDays(1), QTime(0, 0, 0)), 1},
+        {5, 2, 10, QDateTime(first.addDays(1), QTime(12, 0)), 2}, // other branch's sequence
+        {6, 1, 10, QDateTime(first.addDays(-1), QTime(23, 59, 59)), 1},
+    };
+    for (const Rec &r : recs) {
+        s.insert(QStringLiteral("QN_Atendimento_Agrupado"),
+                 {{"Atendimento", r.atendimento}, {"Cod_Filial", r.filial}, {"Operador", r.operador},
+                  {"Obs", QString()}});
+        s.exec(QStringLiteral(" SET DATEFORMAT dmy; INSERT INTO QN_Agrupamento_Sequencias ( Ordem_Atendimento, "
+                              "Sequencia, Data_Hora, Cod_Filial ) VALUES ( %1, %2, %3, %4 )")
+                   .arg(r.atendimento)
+                   .arg(100 + r.atendimento)
+                   .arg(StoreFixture::dmy(r.quando))
+                   .arg(r.filialSeq));
+    }
+
+    // The filter as the "Filtrar" button builds it, for branch 1.
+    const auto filter = [&](const QDate &d1, const QDate &d2, const QString &operador) {
+        QStringList lines;
+        lines << QStringLiteral(" Set DateFormat dmy") + QString(76, QLatin1Char(' '))
+                     + QStringLiteral("Select Distinct Atendimento From QN_Atendimento_Agrupado A_A, "
+                                      "QN_Agrupamento_Sequencias A_S   Where A_A.Atendimento = A_S.Ordem_Atendimento "
+                                      "and A_S.Cod_Filial = 1 and Data_Hora BETWEEN '")
+                     + d1.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" 00:00:01' and '")
+                     + d2.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" 23:59:59'");
+        if (!operador.isEmpty())
+            lines << QStringLiteral(" and Operador = ") + operador;
+        lines << QStringLiteral(" Order by Atendimento Desc");
+        return column(s.exec(lines.join(QLatin1Char('\n'))), QStringLiteral("Atendimento"));
+    };
+    QCOMPARE(filter(first, last, QString()), (QList<int>{3, 2}));
+    QCOMPARE(filter(first, last, QStringLiteral("10")), (QList<int>{2}));
+    QCOMPARE(filter(last, first, QString()), QList<int>{});
+}
+
+namespace {
+
+void runDemo(const QStringList &args)
+{
+    QProcess demo;
+    demo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    demo.start(QStringLiteral(MARVENDO_BINARY_DIR "/bin/marvendo-demo"), args);
+    QVERIFY2(demo.waitForFinished(120000), qPrintable(demo.errorString()));
+    QCOMPARE(demo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(demo.exitCode(), 0);
+}
+
+int ordemByCodigo(StoreConnection &c, const QString &table, int codigo)
+{
+    const SqlResult r = c.execute(QStringLiteral("Select Ordem From %1 Where Codigo = %2").arg(table).arg(codigo));
+    return r.rows.value(0).value(0).toInt();
+}
+
+// Today's sales of the operator in the branch that the poll must list, found
+// from the raw rows rather than by the statement under test.
+QList<int> qualifyingToday(StoreConnection &c, int ordemFilial, int ordemVendedor, int *allToday)
+{
+    const SqlResult r = c.execute(QStringLiteral(
+        "Select M.Sequencia, M.Ordem_Filial, M.Ordem_Vendedor1, M.Tipo_Operacao, M.Efetivado_Financeiro, "
+        "M.Data_Efetivado_Financeiro, M.Data, M.Desefetivado_Financeiro, M.Desefetivado_Estoque, M.Ordem_Vendedor2, "
+        "M.Referencia_Interna, (Select Count(*) From Financeiro_Contas FC Where FC.Ordem = M.Ordem_Financeiro) as Contas, "
+        "(Select Count(*) From Cli_For C Where C.Ordem = M.Ordem_Cli_For) as Clientes From Movimento M"));
+    QList<int> listed;
+    *allToday = 0;
+    const QDate today = QDate::currentDate();
+    for (int i = 0; i < r.rows.size(); ++i) {
+        const auto v = [&](const char *name) { return cell(r, i, QString::fromLatin1(name)); };
+        if (v("Ordem_Filial").toInt() != ordemFilial || v("Ordem_Vendedor1").toInt() != ordemVendedor)
+            continue;
+        if (v("Data").toDateTime().date() == today)
+            ++*allToday;
+        const QString tipo = v("Tipo_Operacao").toString();
+        if ((tipo == QLatin1String("VND") || tipo == QLatin1String("VPC")) && v("Efetivado_Financeiro").toBool()
+            && v("Data_Efetivado_Financeiro").toDateTime().date() == today && !v("Desefetivado_Financeiro").toBool()
+            && !v("Desefetivado_Estoque").toBool() && v("Ordem_Vendedor2").toInt() == 0
+            && v("Referencia_Interna").toString().trimmed().isEmpty()
+            && v("Contas").toInt() == 1 && v("Clientes").toInt() == 1)
+            listed << v("Sequencia").toInt();
+    }
+    std::sort(listed.begin(), listed.end(), std::greater<int>());
+    return listed;
+}
+
+} // namespace
+
+void TestStoreStatements::demo_pollingListsTodaysQualifyingSalesOfTheDemoOperator()
+{
+    QTemporaryDir home;
+    runDemo({QStringLiteral("init"), home.path()});
+    const QString root = home.path() + QStringLiteral("/Quintrel/");
+
+    const AppSettings settings = AppSettings::load(root + QStringLiteral("Marvendo.ini"));
+    QCOMPARE(settings.engine, AppSettings::Engine::Embedded);
+    QCOMPARE(settings.embeddedFile, root + QStringLiteral("Banco/Loja-demo.db"));
+    QVERIFY(settings.passwordTableValid());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demo-parametros"));
+        db.setDatabaseName(root + QStringLiteral("Banco/Parametros.db"));
+        QVERIFY(db.open());
+        QSqlQuery q(QStringLiteral("Select R.Cod_Filial, R.Cod_Terminal From Rede R, Geral G Where R.ID = G.ID_Rede_Padrao"),
+                    db);
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("1"));
+        QCOMPARE(q.value(1).toInt(), 1);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("demo-parametros"));
+
+    StoreConnection c(std::make_unique<EmbeddedEngine>(settings.embeddedFile));
+    c.open();
+    const int ordemFilial = ordemByCodigo(c, QStringLiteral("Filiais"), 1);
+    const int vendedora = ordemByCodigo(c, QStringLiteral("Funcionarios"), 10);
+    const auto poll = [&] {
+        return column(c.execute(GroupingSql::polling(QString::number(ordemFilial), QStringLiteral("10"))),
+                      QStringLiteral("Sequencia"));
+    };
+
+    int allToday = 0;
+    const QList<int> expected = qualifyingToday(c, ordemFilial, vendedora, &allToday);
+    QVERIFY(!expected.isEmpty());
+    QVERIFY2(allToday > expected.size(), "the demo also shows today's sales that the poll leaves out");
+    QCOMPARE(poll(), expected);
+
+    // The simulator effectivates the branch's next sequence for the demo operator.
+    runDemo({QStringLiteral("simulate"), home.path(), QStringLiteral("--count"), QStringLiteral("1")});
+    const QList<int> after = poll();
+    const SqlResult top = c.execute(QStringLiteral("Select Max(Sequencia) From Movimento Where Ordem_Filial = %1").arg(ordemFilial));
+    QCOMPARE(after, QList<int>{top.rows.value(0).value(0).toInt()} + expected);
+}
+
+QTEST_GUILESS_MAIN(TestStoreStatements)
+#include "tst_storestatements.moc"
