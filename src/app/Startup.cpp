@@ -46,6 +46,13 @@ ConnectionProfile profileFrom(const SessaoTerminal &s)
     return p;
 }
 
+QString errorText(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&e))
+        return db->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
 } // namespace
 
 Startup::Startup(FrmPrincipal &form) : m_form(form) {}
@@ -110,9 +117,12 @@ void Startup::localParametersBlock()
         if (outcome.profileFound)
             w.PnlTerminal->setText(QStringLiteral("TERMINAL : ") + m_form.Sessao.Cod_Terminal);
         m_form.profileEditor()->load(m_form.dm().UniSQLite(), m_form.Sessao.ID_Rede_Padrao);
-    } catch (const std::exception &) {
-        w.LblStatus->setText(QStringLiteral("Erro ao conectar aos parametros local!"));
+    } catch (const std::exception &e) {
+        const QString status = QStringLiteral("Erro ao conectar aos parametros local!");
+        w.LblStatus->setText(status);
         w.LblStatus->adjustSize();
+        // The status text has no room for the reason; the log keeps it.
+        m_form.logError(status + QLatin1Char(' ') + errorText(e));
     }
 }
 
@@ -137,9 +147,11 @@ void Startup::storeBlock()
         s.Impressora_Padrao = currentDefaultPrinterName();
         w.EdtCodUsuario->setFocus();
         s.Ping_OK = true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         s.Ping_OK = false;
-        w.LblStatus->setText(QStringLiteral("Erro ao conectar ao sql server!"));
+        const QString status = QStringLiteral("Erro ao conectar ao sql server!");
+        m_form.logError(status + QLatin1Char(' ') + errorText(e));
+        w.LblStatus->setText(status);
         w.LblStatus->adjustSize();
         w.PnlLogin->hide();
         w.PageControl1->setTabVisible(w.PageControl1->indexOf(w.TabPrincipal), false);

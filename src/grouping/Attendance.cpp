@@ -1,5 +1,6 @@
 #include "Attendance.h"
 
+#include "AttendanceRecorder.h"
 #include "GroupingSql.h"
 #include "SequenceListModel.h"
 #include "app/DM.h"
@@ -367,41 +368,15 @@ void Attendance::finalize()
 
 int Attendance::recordAttendance(const Snapshot &snapshot)
 {
-    // Serializes the numbering of the branch across terminals; rolled back
-    // unless every write succeeded. No window events run while it is open.
-    BranchTransaction transaction(m_dm.UniConnection1, m_sessao.Cod_Filial);
-
-    DbQuery &number = m_dm.UniQuery3;
-    number.close();
-    number.clearSql();
-    number.addSql(GroupingSql::nextNumber(m_sessao.Cod_Filial));
-    number.open();
-    const QString prox = number.isEmpty() ? QString() : number.text(QStringLiteral("prox"));
-    const int numero = prox.isEmpty() ? 1 : prox.toInt() + 1;
-
-    DbQuery &q = m_dm.UniQuery2;
-    q.close();
-    q.clearSql();
-    q.addSql(GroupingSql::insertAtendimento(numero, m_sessao.Cod_Filial, snapshot.operador));
-    q.bind(QStringLiteral(":obs"), snapshot.obs);
-    q.execute();
-
+    AttendanceRecorder::Attendance a;
+    a.codFilial = m_sessao.Cod_Filial;
+    a.ordemFilial = m_sessao.Filial.Ordem;
+    a.operador = snapshot.operador;
+    a.obs = snapshot.obs;
+    a.sequences = snapshot.sequences;
+    // No window events run while its transaction is open.
+    const int numero = AttendanceRecorder::record(m_dm.UniConnection1, m_dm.UniQuery3, m_dm.UniQuery2, a);
     m_w.PnlAguardando->hide();
-
-    const QString observacao =
-        QStringLiteral("Agrup.: ") + QString::number(numero) + QStringLiteral(" Obs.: ") + snapshot.obs;
-    for (const QString &seq : snapshot.sequences) {
-        q.close();
-        q.clearSql();
-        q.addSql(GroupingSql::markSequence(m_sessao.Filial.Ordem, seq));
-        q.bind(QStringLiteral(":observacao"), observacao);
-        q.execute();
-        q.close();
-        q.clearSql();
-        q.addSql(GroupingSql::linkSequence(numero, seq, m_sessao.Cod_Filial));
-        q.execute();
-    }
-    transaction.commit();
     return numero;
 }
 

@@ -1,0 +1,43 @@
+#include "AttendanceRecorder.h"
+
+#include "GroupingSql.h"
+#include "storage/DbQuery.h"
+#include "storage/StoreConnection.h"
+
+int AttendanceRecorder::nextNumber(DbQuery &q, const QString &codFilial)
+{
+    q.close();
+    q.clearSql();
+    q.addSql(GroupingSql::nextNumber(codFilial));
+    q.open();
+    const QString prox = q.isEmpty() ? QString() : q.text(QStringLiteral("prox"));
+    return prox.isEmpty() ? 1 : prox.toInt() + 1;
+}
+
+int AttendanceRecorder::record(StoreConnection &connection, DbQuery &numberQuery, DbQuery &q, const Attendance &a)
+{
+    // Serializes the numbering of the branch across terminals.
+    BranchTransaction transaction(connection, a.codFilial);
+    const int numero = nextNumber(numberQuery, a.codFilial);
+
+    q.close();
+    q.clearSql();
+    q.addSql(GroupingSql::insertAtendimento(numero, a.codFilial, a.operador));
+    q.bind(QStringLiteral(":obs"), a.obs);
+    q.execute();
+
+    const QString observacao = QStringLiteral("Agrup.: ") + QString::number(numero) + QStringLiteral(" Obs.: ") + a.obs;
+    for (const QString &seq : a.sequences) {
+        q.close();
+        q.clearSql();
+        q.addSql(GroupingSql::markSequence(a.ordemFilial, seq));
+        q.bind(QStringLiteral(":observacao"), observacao);
+        q.execute();
+        q.close();
+        q.clearSql();
+        q.addSql(GroupingSql::linkSequence(numero, seq, a.codFilial));
+        q.execute();
+    }
+    transaction.commit();
+    return numero;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class DbQuery;
+class StoreConnection;
+
+// The store writes of a finalization: the branch's next attendance number,
+// the attendance row, the marks on the sales and their links, all in one
+// branch-serialized transaction. Either all of it is written or none.
+class AttendanceRecorder {
+public:
+    struct Attendance {
+        QString codFilial;   // the module's branch key
+        QString ordemFilial; // the ERP's branch key
+        QString operador;    // operator code
+        QString obs;         // stored as typed
+        QStringList sequences;
+    };
+
+    // numberQuery and writeQuery are the data module's queries for the
+    // number and for the writes. Returns the attendance number.
+    static int record(StoreConnection &connection, DbQuery &numberQuery, DbQuery &writeQuery,
+                      const Attendance &attendance);
+
+    // The branch's next number: one more than its latest row's, 1 when none.
+    static int nextNumber(DbQuery &numberQuery, const QString &codFilial);
+};

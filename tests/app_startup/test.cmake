@@ -1,0 +1,1 @@
+marvendo_test(app_startup TIMEOUT 240)
