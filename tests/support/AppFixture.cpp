@@ -7,6 +7,7 @@
 #include "storage/LocalParametersTemplate.h"
 #include "storage/StoreScript.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QSettings>
@@ -111,11 +112,17 @@ FrmPrincipal &AppFixture::start()
     m_form2 = std::make_unique<Form2>();
     m_form->attach(m_dm.get(), m_form2.get());
     m_form->show();
-    if (!m_form->endRequested()) {
-        m_form->activateWindow();
-        QTest::qWaitForWindowActive(m_form.get(), 2000);
-    }
+    if (!m_form->endRequested())
+        activate();
     return *m_form;
+}
+
+void AppFixture::activate()
+{
+    if (QApplication::activeWindow() == m_form.get())
+        return;
+    m_form->activateWindow();
+    QTest::qWaitForWindowActive(m_form.get(), 2000);
 }
 
 void AppFixture::stop()
@@ -127,6 +134,9 @@ void AppFixture::stop()
 
 void AppFixture::signIn(const QString &code, const QString &password)
 {
+    // A message box may have taken the activation: focus moves only happen
+    // in the active window.
+    activate();
     auto *codeEdit = find<QLineEdit>(QStringLiteral("EdtCodUsuario"));
     auto *passwordEdit = find<QLineEdit>(QStringLiteral("EdtSenha"));
     codeEdit->setFocus();

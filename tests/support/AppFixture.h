@@ -54,6 +54,8 @@ public:
 
     FrmPrincipal &start();
     FrmPrincipal &form() { return *m_form; }
+    // Gives the window the activation back (after a message box).
+    void activate();
     void stop();
 
     template <typename T>
