@@ -1,0 +1,1 @@
+marvendo_test(printing_db TIMEOUT 180)
