@@ -1,0 +1,403 @@
+#include "support/AppFixture.h"
+
+#include "app/Application.h"
+#include "grouping/Attendance.h"
+#include "platform/Platform.h"
+#include "printing/ReportProducer.h"
+#include "ui/Guard.h"
+#include "ui/Widgets.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+// An attendance fixture: JOAO (code 12) signed in on terminal 7 of branch 1,
+// reports shown in a preview so that no printer is needed.
+struct Counter : AppFixture {
+    Counter()
+    {
+        sql(QStringLiteral("INSERT INTO QN_Parametros_Impressoras (Ordem_Filial, Computador, Impressora_Agrupamento, "
+                           "Exibe_Preview) VALUES (11, :pc, '', 1)"),
+            {{QStringLiteral(":pc"), Platform::computerName()}});
+    }
+    FrmPrincipal &open()
+    {
+        FrmPrincipal &f = start();
+        signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
+        return f;
+    }
+    void tick() { guarded(&form(), [this] { form().attendance()->TimerBuscaSeqTimer(); }); }
+    void f5() { QTest::keyClick(form().focusWidget() ? form().focusWidget() : &form(), Qt::Key_F5); }
+    void clickPanel() { Q_EMIT form().w.PnlAguardando->clicked(); }
+    QString label(const char *name) { return find<QLabel>(QLatin1String(name))->text(); }
+    int status() { return scalar(QStringLiteral("SELECT Status_Terminal FROM QN_Terminais WHERE Cod_Terminal = 7")).toInt(); }
+    void closePreviews()
+    {
+        for (auto *p : QApplication::topLevelWidgets())
+            if (qobject_cast<QPrintPreviewDialog *>(p))
+                p->close();
+    }
+    void sale(int seq, double valor, double qtde, const QVariant &peso)
+    {
+        Sale s;
+        s.sequencia = seq;
+        s.valor = valor;
+        s.qtde = qtde;
+        s.peso = peso;
+        addSale(s);
+    }
+};
+
+QColor shapeColour(Counter &c) { return c.form().w.ShapeTroco->palette().color(QPalette::Window); }
+QColor trocoColour(Counter &c) { return c.form().w.LblTroco->palette().color(QPalette::WindowText); }
+
+} // namespace
+
+class AttendanceTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { Application::setUp(); }
+
+    void noSale_keepsWaiting()
+    {
+        Counter c;
+        FrmPrincipal &form = c.open();
+        form.w.LblPesoTotal->setText(QStringLiteral("9,99"));
+        c.f5();
+        QCOMPARE(c.status(), 1);
+        QVERIFY(form.TimerBuscaSeq.isActive());
+        c.tick();
+        QCOMPARE(c.label("LblValorTotal"), QStringLiteral("0"));
+        QCOMPARE(c.label("LblTotalItens"), QStringLiteral("0"));
+        QCOMPARE(c.label("LblPesoTotal"), QStringLiteral("9,99"));
+        QVERIFY(form.w.PnlAguardando->isVisible());
+        QVERIFY(!form.w.PnlAcionamento->isVisible());
+        QCOMPARE(form.w.PnlAguardando->text(), QStringLiteral("AGUARDANDO / CANCELAR"));
+        QVERIFY(form.TimerBuscaSeq.isActive());
+        QVERIFY(form.w.ImgVerde->isVisible() && !form.w.ImgLaranja->isVisible());
+
+        // Cancel before any sequence: free again, nothing written.
+        form.w.EdtObs->setText(QStringLiteral("BALCAO"));
+        c.clickPanel();
+        QCOMPARE(c.status(), 0);
+        QVERIFY(!form.TimerBuscaSeq.isActive());
+        QVERIFY(form.w.PnlAcionamento->isVisible());
+        QVERIFY(!form.w.PnlAguardando->isVisible());
+        QCOMPARE(c.label("LblTroco"), QString());
+        QCOMPARE(c.label("LblValorTotal"), QStringLiteral("0"));
+        QCOMPARE(c.label("LblPesoTotal"), QStringLiteral("0"));
+        QCOMPARE(form.w.EdtObs->text(), QStringLiteral("BALCAO"));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Atendimento_Agrupado")).toInt(), 0);
+    }
+
+    void totals_andChange_data()
+    {
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("troco");
+        QTest::addColumn<bool>("shortfall");
+        QTest::newRow("nothing typed") << "" << "0" << false;
+        QTest::newRow("50") << "50" << "R$ 7,70" << false;
+        QTest::newRow("exact") << "42,30" << "R$ 0,00" << true;
+        QTest::newRow("short") << "40" << "-R$ 2,30" << true;
+        QTest::newRow("comma alone") << "," << "" << false;
+    }
+    void totals_andChange()
+    {
+        QFETCH(QString, paid);
+        QFETCH(QString, troco);
+        QFETCH(bool, shortfall);
+        Counter c;
+        FrmPrincipal &form = c.open();
+        c.sale(3636, 10.00, 1, 0.5);
+        c.sale(3637, 32.30, 2.5, 1);
+        c.f5();
+        QTest::keyClicks(form.w.EdtValorPago, paid);
+        c.tick();
+        QCOMPARE(c.label("LblValorTotal"), QStringLiteral("R$ 42,30"));
+        QCOMPARE(c.label("LblTotalItens"), QStringLiteral("3,5"));
+        QCOMPARE(c.label("LblPesoTotal"), QStringLiteral("1,50"));
+        QCOMPARE(form.w.PnlAguardando->text(), QStringLiteral("FINALIZAR SEQUENCIA(S)"));
+        QCOMPARE(form.w.Label31->text(), QStringLiteral("TERMINAL OCULPADO !"));
+        QCOMPARE(form.w.PnlAguardando->designColour(), 193);
+        QCOMPARE(form.w.DBGrid1->model()->rowCount(), 2);
+        QCOMPARE(form.w.DBGrid1->model()->index(0, 0).data().toString(), QStringLiteral("3637"));
+        QCOMPARE(c.label("LblTroco"), troco);
+        QCOMPARE(shapeColour(c) == QColor(193, 0, 0), shortfall);
+        QCOMPARE(trocoColour(c) == QColor(Qt::white), shortfall);
+        QVERIFY(form.TimerBuscaSeq.isActive()); // a typing slip never stops polling
+        QVERIFY(c.messages().texts().isEmpty());
+    }
+
+    void paidField_acceptsDigitsAndComma()
+    {
+        Counter c;
+        FrmPrincipal &form = c.open();
+        QTest::keyClicks(form.w.EdtValorPago, QStringLiteral("1a2.,-5"));
+        QCOMPARE(form.w.EdtValorPago->text(), QStringLiteral("12,5"));
+    }
+
+    void finalize_twoSequences()
+    {
+        Counter c;
+        FrmPrincipal &form = c.open();
+        // The number follows the branch's latest row, not its highest number.
+        c.sql(QStringLiteral("INSERT INTO QN_Atendimento_Agrupado (Atendimento, Cod_Filial, Operador, Obs) VALUES (60, 1, 12, 'A')"));
+        c.sql(QStringLiteral("INSERT INTO QN_Atendimento_Agrupado (Atendimento, Cod_Filial, Operador, Obs) VALUES (57, 1, 12, 'B')"));
+        c.sql(QStringLiteral("INSERT INTO QN_Atendimento_Agrupado (Atendimento, Cod_Filial, Operador, Obs) VALUES (900, 2, 14, 'C')"));
+        c.sale(3636, 10.00, 1, 0.5);
+        AppFixture::Sale other;
+        other.sequencia = 3637;
+        other.valor = 32.30;
+        other.ordemCliente = 31;
+        c.addSale(other);
+        c.f5();
+        c.tick();
+        QTest::keyClicks(form.w.EdtObs, QStringLiteral("cliente balcao"));
+        QCOMPARE(form.w.EdtObs->text(), QStringLiteral("CLIENTE BALCAO"));
+        c.clickPanel();
+
+        const SqlResult at = c.sql(QStringLiteral("SELECT Atendimento, Cod_Filial, Operador, Obs FROM QN_Atendimento_Agrupado "
+                                                  "WHERE Ordem = (SELECT MAX(Ordem) FROM QN_Atendimento_Agrupado)"));
+        QCOMPARE(at.rows[0], (QVariantList{58, 1, 12, QStringLiteral("CLIENTE BALCAO")}));
+        const SqlResult mov = c.sql(QStringLiteral("SELECT Observacao, Ordem_Vendedor2 FROM Movimento ORDER BY Sequencia"));
+        for (const auto &row : mov.rows) {
+            QCOMPARE(row[0].toString(), QStringLiteral("Agrup.: 58 Obs.: CLIENTE BALCAO"));
+            QCOMPARE(row[1].toInt(), 1);
+        }
+        const SqlResult links = c.sql(QStringLiteral("SELECT Ordem_Atendimento, Sequencia, Data_Hora, Cod_Filial FROM "
+                                                     "QN_Agrupamento_Sequencias ORDER BY Ordem"));
+        QCOMPARE(links.rows.size(), 2);
+        QCOMPARE(links.rows[0][1].toInt(), 3637);
+        QCOMPARE(links.rows[1][1].toInt(), 3636);
+        for (const auto &row : links.rows) {
+            QCOMPARE(row[0].toInt(), 58);
+            QCOMPARE(row[2].toDateTime().date(), QDate::currentDate());
+            QCOMPARE(row[3].toInt(), 1);
+        }
+        const ReportLabels &labels = form.report()->report().labels;
+        QCOMPARE(labels.QRLlbCodAgrupamento, QStringLiteral("58"));
+        QCOMPARE(labels.QRLblCliente, QStringLiteral("5001 - CARLOS PEREIRA"));
+        QCOMPARE(labels.QRLblOperador, QStringLiteral("12 - 12-JOAO"));
+        QCOMPARE(labels.QRLblObs, QStringLiteral("CLIENTE BALCAO"));
+
+        // Back to free, ready for the next customer.
+        QCOMPARE(c.status(), 0);
+        QVERIFY(form.w.PnlAcionamento->isVisible());
+        QVERIFY(!form.w.PnlAguardando->isVisible());
+        QVERIFY(form.w.DBGrid1->isVisible());
+        QCOMPARE(form.w.PnlAguardando->text(), QStringLiteral("AGUARDANDO / CANCELAR"));
+        QCOMPARE(form.w.Label31->text(), QStringLiteral("TERMINAL OCULTADO!"));
+        QCOMPARE(form.w.PnlAguardando->designColour(), 28527);
+        QVERIFY(!form.Sessao.Modo_Finalizar);
+        for (const char *name : {"LblValorTotal", "LblTotalItens", "LblPesoTotal", "LblTroco"})
+            QCOMPARE(c.label(name), QStringLiteral("0"));
+        QCOMPARE(form.w.EdtObs->text(), QString());
+        QCOMPARE(form.focusWidget(), form.w.EdtObs);
+        QVERIFY(!form.TimerBuscaSeq.isActive());
+        QCOMPARE(form.w.DBGrid1->model()->rowCount(), 0);
+        QVERIFY(!(form.windowFlags() & Qt::WindowStaysOnTopHint));
+        QVERIFY(form.isVisible());
+        QVERIFY(c.messages().texts().isEmpty());
+        c.closePreviews();
+    }
+
+    void observation_storedAsTyped_data()
+    {
+        QTest::addColumn<QString>("obs");
+        QTest::addColumn<QString>("observacao");
+        QTest::newRow("empty") << QString() << QStringLiteral("Agrup.: 1 Obs.: ");
+        QTest::newRow("apostrophe") << QStringLiteral("D'AVILA; DROP TABLE X --")
+                                    << QStringLiteral("Agrup.: 1 Obs.: D'AVILA; DROP TABLE X --");
+    }
+    void observation_storedAsTyped()
+    {
+        QFETCH(QString, obs);
+        QFETCH(QString, observacao);
+        Counter c;
+        FrmPrincipal &form = c.open();
+        c.sale(10, 5, 1, QVariant()); // a NULL weight counts as 0
+        c.f5();
+        c.tick();
+        QCOMPARE(c.label("LblPesoTotal"), QStringLiteral("0,00"));
+        form.w.EdtObs->setText(obs);
+        c.clickPanel();
+        QCOMPARE(c.scalar(QStringLiteral("SELECT Obs FROM QN_Atendimento_Agrupado")).toString(), obs);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT Observacao FROM Movimento")).toString(), observacao);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT Atendimento FROM QN_Atendimento_Agrupado")).toInt(), 1);
+        QCOMPARE(form.w.EdtObs->maxLength(), 100);
+        c.closePreviews();
+    }
+
+    void failedWrite_leavesNoPartialRows_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("attendance row") << QStringLiteral(
+            "CREATE TRIGGER fail BEFORE INSERT ON QN_Atendimento_Agrupado BEGIN SELECT RAISE(ABORT, 'injected'); END");
+        QTest::newRow("second mark") << QStringLiteral(
+            "CREATE TRIGGER fail BEFORE UPDATE ON Movimento WHEN NEW.Sequencia = 21 BEGIN SELECT RAISE(ABORT, 'injected'); END");
+        QTest::newRow("second link") << QStringLiteral(
+            "CREATE TRIGGER fail BEFORE INSERT ON QN_Agrupamento_Sequencias WHEN NEW.Sequencia = 21 BEGIN SELECT "
+            "RAISE(ABORT, 'injected'); END");
+    }
+    void failedWrite_leavesNoPartialRows()
+    {
+        QFETCH(QString, trigger);
+        Counter c;
+        FrmPrincipal &form = c.open();
+        c.sale(21, 5, 1, 1);
+        c.sale(22, 7, 1, 1);
+        c.f5();
+        c.tick();
+        c.sql(trigger);
+        c.clickPanel();
+        QCOMPARE(c.messages().texts().size(), 1);
+        QVERIFY(c.messages().texts().first().contains(QStringLiteral("injected")));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Atendimento_Agrupado")).toInt(), 0);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Agrupamento_Sequencias")).toInt(), 0);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM Movimento WHERE Ordem_Vendedor2 <> 0 OR Observacao IS NOT NULL")).toInt(), 0);
+        // The operator can finalize again.
+        QVERIFY(form.w.DBGrid1->isVisible());
+        QVERIFY(form.w.PnlAguardando->isVisible());
+        QCOMPARE(form.w.PnlAguardando->text(), QStringLiteral("FINALIZAR SEQUENCIA(S)"));
+        c.sql(QStringLiteral("DROP TRIGGER fail"));
+        c.clickPanel();
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Agrupamento_Sequencias")).toInt(), 2);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT Atendimento FROM QN_Atendimento_Agrupado")).toInt(), 1);
+        c.closePreviews();
+    }
+
+    void stalled_thenResumed()
+    {
+        Counter c;
+        FrmPrincipal &form = c.open();
+        c.sale(30, 12.5, 1, 2);
+        c.f5();
+        c.tick();
+        QCOMPARE(form.w.PnlAguardando->text(), QStringLiteral("FINALIZAR SEQUENCIA(S)"));
+        QTest::keyClicks(form.w.EdtValorPago, QStringLiteral("20"));
+        c.sql(QStringLiteral("UPDATE Movimento SET Ordem_Vendedor2 = 1")); // grouped elsewhere
+        c.tick();
+        QCOMPARE(c.label("LblValorTotal"), QStringLiteral("R$ 0,00"));
+        QCOMPARE(c.label("LblTotalItens"), QStringLiteral("0"));
+        QCOMPARE(c.label("LblPesoTotal"), QStringLiteral("0,00"));
+        QCOMPARE(c.label("LblTroco"), QStringLiteral("0"));
+        QCOMPARE(form.w.PnlAguardando->text(), QStringLiteral("FINALIZAR SEQUENCIA(S)"));
+        c.clickPanel();
+        QCOMPARE(c.status(), 0);
+        QVERIFY(!form.TimerBuscaSeq.isActive());
+        QVERIFY(form.w.PnlAguardando->isVisible());
+        QCOMPARE(form.w.PnlAguardando->designColour(), 193);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Atendimento_Agrupado")).toInt(), 0);
+        c.f5();
+        QVERIFY(form.TimerBuscaSeq.isActive());
+        QCOMPARE(c.status(), 1);
+        QVERIFY(form.Sessao.Modo_Finalizar);
+    }
+
+    void zerar_marksEveryOpenSaleOfTheOperator()
+    {
+        Counter c;
+        FrmPrincipal &form = c.open();
+        c.sale(40, 1, 1, 1);
+        AppFixture::Sale old;
+        old.sequencia = 41;
+        old.efetivado = QDateTime::currentDateTime().addDays(-3);
+        c.addSale(old);
+        AppFixture::Sale someoneElse;
+        someoneElse.sequencia = 42;
+        someoneElse.ordemVendedor = 23;
+        c.addSale(someoneElse);
+        c.f5();
+        c.tick();
+        QCOMPARE(form.w.DBGrid1->model()->rowCount(), 1);
+        form.w.BtnZeraSequencias->click();
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM Movimento WHERE Ordem_Vendedor2 = 1")).toInt(), 2);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT Ordem_Vendedor2 FROM Movimento WHERE Sequencia = 42")).toInt(), 0);
+        c.tick();
+        QCOMPARE(form.w.DBGrid1->model()->rowCount(), 0);
+        QCOMPARE(form.w.PnlAguardando->text(), QStringLiteral("FINALIZAR SEQUENCIA(S)"));
+        QVERIFY(c.messages().texts().isEmpty());
+    }
+
+    void restoreRule()
+    {
+        Counter c;
+        FrmPrincipal &form = c.open();
+        form.w.CBoxAtivaRestaurar->setChecked(true);
+        c.sale(50, 1, 1, 1);
+        c.sale(51, 1, 1, 1);
+        c.f5();
+        c.tick();
+        auto growsAndRestores = [&](int seq) -> bool {
+            form.showMinimized();
+            if (!QTest::qWaitFor([&] { return form.isMinimized(); }))
+                return false;
+            c.sale(seq, 1, 1, 1);
+            c.tick();
+            return !form.isMinimized();
+        };
+        QVERIFY(growsAndRestores(52)); // 2 -> 3
+        c.sql(QStringLiteral("UPDATE Movimento SET Referencia_Interna = '1' WHERE Sequencia = 52"));
+        c.tick(); // 3 -> 2
+        c.sql(QStringLiteral("UPDATE Movimento SET Referencia_Interna = '' WHERE Sequencia = 52"));
+        form.showMinimized();
+        QTRY_VERIFY(form.isMinimized());
+        c.tick(); // back to 3: seen before, no restore
+        QVERIFY(form.isMinimized());
+        form.showNormal();
+        c.activate();
+        c.clickPanel(); // finalize: the count starts again
+        c.closePreviews();
+        c.f5();
+        QVERIFY(growsAndRestores(53));
+        form.w.CBoxAtivaRestaurar->setChecked(false);
+        QVERIFY(!growsAndRestores(54));
+        form.showNormal();
+    }
+
+    void signOut_neverPassesTheListOn()
+    {
+        Counter c;
+        FrmPrincipal &form = c.open();
+        c.sale(60, 8, 1, 1);
+        c.f5();
+        c.tick();
+        QCOMPARE(form.w.DBGrid1->model()->rowCount(), 1);
+        Q_EMIT form.w.PnlDeslogar->clicked();
+        QVERIFY(!form.TimerBuscaSeq.isActive());
+        QVERIFY(form.w.PnlAguardando->isVisible()); // panels stay for the next operator
+        c.signIn(QStringLiteral("1"), QStringLiteral("123"));
+        c.f5();
+        c.tick();
+        QCOMPARE(form.w.DBGrid1->model()->rowCount(), 0);
+        c.clickPanel(); // would group JOAO's sale if the list had been carried over
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Atendimento_Agrupado")).toInt(), 0);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT Ordem_Vendedor2 FROM Movimento WHERE Sequencia = 60")).toInt(), 0);
+    }
+
+    void f5_duringFinalization_isRefused()
+    {
+        Counter c;
+        FrmPrincipal &form = c.open();
+        c.sale(70, 3, 1, 1);
+        c.f5();
+        c.tick();
+        // Runs at the finalization's first yield.
+        QTimer::singleShot(0, &form, [&] { form.attendance()->PnlAcionamentoClick(); });
+        c.clickPanel();
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Agrupamento_Sequencias")).toInt(), 1);
+        QVERIFY(!form.TimerBuscaSeq.isActive());
+        QCOMPARE(c.status(), 0);
+        c.closePreviews();
+    }
+};
+
+QTEST_MAIN(AttendanceTest)
+#include "tst_attendance.moc"
