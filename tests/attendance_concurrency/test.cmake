@@ -1,0 +1,1 @@
+marvendo_test(attendance_concurrency TIMEOUT 300)
