@@ -1,0 +1,1 @@
+marvendo_test(attendance_print RESOURCE_LOCK cups TIMEOUT 240)
