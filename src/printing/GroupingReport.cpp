@@ -9,6 +9,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include <array>
 #include <stdexcept>
 
 namespace {
@@ -38,8 +39,32 @@ public:
         QFont font;
         QFontMetricsF metrics;
         double ascent;
+        double widest;
         Face(const QFont &f, QPaintDevice *device)
-            : font(f, device), metrics(font, device), ascent(metrics.ascent()) {}
+            : font(f, device), metrics(font, device), ascent(metrics.ascent()),
+              widest(metrics.maxWidth())
+        {
+            m_ascii.fill(-1);
+        }
+
+        // Figures are measured thousands of times: with kerning off, an
+        // ASCII text is as wide as its characters' advances together.
+        double advance(const QString &text) const
+        {
+            double width = 0;
+            for (const QChar c : text) {
+                const char16_t u = c.unicode();
+                if (u >= m_ascii.size())
+                    return metrics.horizontalAdvance(text);
+                if (m_ascii[u] < 0)
+                    m_ascii[u] = metrics.horizontalAdvance(c);
+                width += m_ascii[u];
+            }
+            return width;
+        }
+
+    private:
+        mutable std::array<double, 128> m_ascii;
     };
 
     Canvas(QPainter &painter, QPagedPaintDevice &device)
@@ -73,7 +98,7 @@ public:
         if (text.isEmpty())
             return;
         use(face);
-        const double w = face.metrics.horizontalAdvance(text);
+        const double w = face.advance(text);
         m_painter.drawText(QPointF(x(left + width) - w, y(top) + face.ascent), text);
     }
 
@@ -84,7 +109,8 @@ public:
             return;
         use(face);
         const QPointF origin(x(left), y(top) + face.ascent);
-        if (face.metrics.horizontalAdvance(text) <= width * m_dpmm) {
+        const double room = width * m_dpmm;
+        if (text.size() * face.widest <= room || face.advance(text) <= room) {
             m_painter.drawText(origin, text);
             return;
         }
