@@ -76,7 +76,8 @@ start() {
 stop() {
     [ -f "$PIDFILE" ] || return 0
     pid=$(cat "$PIDFILE")
-    if kill "$pid" 2>/dev/null; then
+    # A stale file may name a pid reused by another program: cupsd only.
+    if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = "cupsd" ] && kill "$pid" 2>/dev/null; then
         i=0
         while kill -0 "$pid" 2>/dev/null && [ "$i" -lt 50 ]; do
             i=$((i + 1))
