@@ -59,7 +59,7 @@ void TestWordsAndMasks::extensoValor_data()
         {1.005, "UM REAL E UM CENTAVO"},
     };
     for (const auto &r : rows)
-        QTest::newRow(r.words) << r.amount << QString::fromLatin1(r.words);
+        QTest::addRow("%.3f", r.amount) << r.amount << QString::fromLatin1(r.words);
 }
 
 void TestWordsAndMasks::extensoValor()
