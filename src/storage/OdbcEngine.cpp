@@ -87,14 +87,19 @@ QStringList installedDrivers()
     return names;
 }
 
-// The secret must not reach a message box or a log, whatever the driver says.
+// The secret must not reach a message box or a log, whatever the driver
+// echoes. A very short password is masked only inside PWD=: masking every
+// "1" or "sa" would make the message unreadable.
 QString scrubbed(QString text, const ConnectionProfile &profile)
 {
-    if (profile.senha.isEmpty())
-        return text;
+    static const QRegularExpression pwdAttribute(QStringLiteral("PWD=(\\{(?:[^}]|\\}\\})*\\}|[^;]*)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
     const QString mask = QStringLiteral("***");
-    text.replace(odbcValue(profile.senha), mask);
-    text.replace(profile.senha, mask);
+    text.replace(pwdAttribute, QStringLiteral("PWD=") + mask);
+    if (profile.senha.size() >= 4) {
+        text.replace(odbcValue(profile.senha), mask);
+        text.replace(profile.senha, mask);
+    }
     return text;
 }
 

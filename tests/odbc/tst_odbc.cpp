@@ -102,6 +102,7 @@ private Q_SLOTS:
     void execute_withoutConnection_raises();
     void execute_realOdbcDriver_normalizesValues();
     void execute_rejectedStatement_raisesServerText();
+    void execute_driverTextWithPassword_isMasked();
     void branchTransaction_lockFailure_rollsBack();
 };
 
@@ -279,6 +280,19 @@ void TstOdbc::execute_rejectedStatement_raisesServerText()
     }
     // The connection stays usable after a failed statement.
     QCOMPARE(store.engine->execute(QStringLiteral("Select 7 As N"), {}).rows.value(0).value(0).toLongLong(), 7);
+}
+
+void TstOdbc::execute_driverTextWithPassword_isMasked()
+{
+    // The driver repeats the missing table's name, here the password itself.
+    SqliteOdbcStore store;
+    try {
+        store.engine->execute(QStringLiteral("Select * From \"%1\"").arg(secret), {});
+        QFAIL("a rejected statement must raise");
+    } catch (const DbError &error) {
+        QVERIFY2(!error.message().contains(QLatin1String("S3gr3do")), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QLatin1String("***")), qPrintable(error.message()));
+    }
 }
 
 void TstOdbc::branchTransaction_lockFailure_rollsBack()
