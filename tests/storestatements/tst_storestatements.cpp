@@ -6,12 +6,14 @@
 #include "app/StartupSql.h"
 #include "grouping/GroupingSql.h"
 #include "printing/ReportSql.h"
+#include "signin/Decifra_Senha.h"
 #include "signin/SignInSql.h"
 #include "storage/AppSettings.h"
 #include "storage/DbQuery.h"
 #include "storage/EmbeddedEngine.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -427,14 +429,15 @@ void TestStoreStatements::consultation_dateRangeStartsOneSecondAfterMidnight()
 
 namespace {
 
-void runDemo(const QStringList &args)
+// Runs the built tool; returns what it printed.
+QString runDemo(const QStringList &args)
 {
     QProcess demo;
     demo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     demo.start(QStringLiteral(MARVENDO_BINARY_DIR "/bin/marvendo-demo"), args);
-    QVERIFY2(demo.waitForFinished(120000), qPrintable(demo.errorString()));
-    QCOMPARE(demo.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(demo.exitCode(), 0);
+    if (!demo.waitForFinished(120000) || demo.exitStatus() != QProcess::NormalExit || demo.exitCode() != 0)
+        return QStringLiteral("<failed: %1>").arg(demo.errorString());
+    return QString::fromUtf8(demo.readAllStandardOutput());
 }
 
 int ordemByCodigo(StoreConnection &c, const QString &table, int codigo)
@@ -478,7 +481,8 @@ QList<int> qualifyingToday(StoreConnection &c, int ordemFilial, int ordemVendedo
 void TestStoreStatements::demo_pollingListsTodaysQualifyingSalesOfTheDemoOperator()
 {
     QTemporaryDir home;
-    runDemo({QStringLiteral("init"), home.path()});
+    const QString printed = runDemo({QStringLiteral("init"), home.path()});
+    QVERIFY2(!printed.startsWith(QLatin1String("<failed")), qPrintable(printed));
     const QString root = home.path() + QStringLiteral("/Quintrel/");
 
     const AppSettings settings = AppSettings::load(root + QStringLiteral("Marvendo.ini"));
@@ -512,8 +516,26 @@ void TestStoreStatements::demo_pollingListsTodaysQualifyingSalesOfTheDemoOperato
     QVERIFY2(allToday > expected.size(), "the demo also shows today's sales that the poll leaves out");
     QCOMPARE(poll(), expected);
 
+    // Every code and password the tool prints signs in: the stored password,
+    // unscrambled with the table the demo wrote into its settings.
+    const QRegularExpression operatorLine(QStringLiteral("^\\s*(\\d+) / (\\d+)\\s"),
+                                          QRegularExpression::MultilineOption);
+    int operators = 0, scrambled = 0;
+    for (auto it = operatorLine.globalMatch(printed); it.hasNext(); ++operators) {
+        const QRegularExpressionMatch m = it.next();
+        const SqlResult r = c.execute(QStringLiteral("Select Senha From Funcionarios Where Codigo = ") + m.captured(1));
+        const QString stored = r.rows.value(0).value(0).toString();
+        scrambled += isScrambledPassword(stored);
+        const QString senha = isScrambledPassword(stored) ? Decifra_Senha(stored, settings.passwordTable) : stored;
+        QCOMPARE(senha, m.captured(2));
+    }
+    QCOMPARE(operators, 6);
+    QVERIFY(scrambled > 0);
+
     // The simulator effectivates the branch's next sequence for the demo operator.
-    runDemo({QStringLiteral("simulate"), home.path(), QStringLiteral("--count"), QStringLiteral("1")});
+    const QString simulated =
+        runDemo({QStringLiteral("simulate"), home.path(), QStringLiteral("--count"), QStringLiteral("1")});
+    QVERIFY2(!simulated.startsWith(QLatin1String("<failed")), qPrintable(simulated));
     const QList<int> after = poll();
     const SqlResult top = c.execute(QStringLiteral("Select Max(Sequencia) From Movimento Where Ordem_Filial = %1").arg(ordemFilial));
     QCOMPARE(after, QList<int>{top.rows.value(0).value(0).toInt()} + expected);
