@@ -69,13 +69,15 @@ QLineEdit *ProfileEditor::addEdit(QFrame *panel, const char *name, const char *l
     return edit;
 }
 
-void ProfileEditor::load(const QSqlDatabase &db, const QString &profileId)
+QSqlDatabase ProfileEditor::db() const { return QSqlDatabase::database(m_connection, false); }
+
+void ProfileEditor::load(const QString &connectionName, const QString &profileId)
 {
-    m_db = db;
+    m_connection = connectionName;
     m_profileId = profileId;
     m_stored.clear();
     m_rowLoaded = false;
-    QSqlQuery q(m_db);
+    QSqlQuery q(db());
     bool numeric = false;
     profileId.toLongLong(&numeric);
     if (numeric && q.exec(QStringLiteral("select * from Rede Where ID = ") + profileId) && q.next()) {
@@ -105,7 +107,7 @@ void ProfileEditor::setEditing(bool editing)
     m_editing = editing;
     bool numericId = false;
     m_profileId.toLongLong(&numericId);
-    const bool usable = m_db.isValid() && numericId;
+    const bool usable = db().isValid() && numericId;
     m_edit->setEnabled(usable && !editing);
     m_post->setEnabled(editing);
     m_cancel->setEnabled(editing);
@@ -147,7 +149,7 @@ void ProfileEditor::post()
             changed << f.column;
     }
     if (!changed.isEmpty()) {
-        QSqlQuery q(m_db);
+        QSqlQuery q(db());
         if (m_rowLoaded) {
             QStringList sets;
             for (const QString &c : changed)

@@ -17,7 +17,7 @@ public:
     explicit ProfileEditor(QFrame *panel);
 
     // Shows the row whose ID is profileId (none: the edits stay empty).
-    void load(const QSqlDatabase &db, const QString &profileId);
+    void load(const QString &connectionName, const QString &profileId);
 
     void edit();
     void post();   // throws DbError when the file refuses the write
@@ -35,7 +35,8 @@ private:
     void setEditing(bool editing);
     void onTyped(const QString &column, QLineEdit *source);
 
-    QSqlDatabase m_db;
+    QSqlDatabase db() const;
+    QString m_connection; // the local file's connection, looked up when used
     QString m_profileId;
     bool m_rowLoaded = false;
     bool m_editing = false;

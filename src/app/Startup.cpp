@@ -116,7 +116,7 @@ void Startup::localParametersBlock()
             m_form.requestEnd();
         if (outcome.profileFound)
             w.PnlTerminal->setText(QStringLiteral("TERMINAL : ") + m_form.Sessao.Cod_Terminal);
-        m_form.profileEditor()->load(m_form.dm().UniSQLite(), m_form.Sessao.ID_Rede_Padrao);
+        m_form.profileEditor()->load(DM::localConnectionName(), m_form.Sessao.ID_Rede_Padrao);
     } catch (const std::exception &e) {
         const QString status = QStringLiteral("Erro ao conectar aos parametros local!");
         w.LblStatus->setText(status);

@@ -1,0 +1,70 @@
+// The module's start-up to the sign-in panel, then the process ends.
+//   bench_startup_app --prepare DIR   builds a store and a data folder in DIR
+//   bench_startup_app DIR             starts the real window on it
+#include "app/Application.h"
+#include "app/DM.h"
+#include "app/FrmPrincipal.h"
+#include "maintenance/Form2.h"
+#include "platform/DataPaths.h"
+#include "storage/EmbeddedEngine.h"
+#include "storage/LocalParametersTemplate.h"
+#include "storage/StoreScript.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTimer>
+
+#include <cstdio>
+
+static int prepare()
+{
+    const QString store = DataPaths::parametersFolder() + QStringLiteral("Loja.db");
+    QDir().mkpath(DataPaths::parametersFolder());
+    QFile::remove(store);
+    StoreConnection c(std::make_unique<EmbeddedEngine>(store));
+    c.open();
+    StoreScript::run(c, StoreScript::erpSchema());
+    c.execute(QStringLiteral("INSERT INTO Filiais (Codigo, Nome) VALUES (1, 'CENTRO')"));
+    QSettings ini(DataPaths::settingsFile(), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Store/Engine"), QStringLiteral("embedded"));
+    ini.setValue(QStringLiteral("Store/EmbeddedFile"), store);
+    LocalParametersTemplate::writeIfMissing(DataPaths::parametersFile());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("prep"));
+        db.setDatabaseName(DataPaths::parametersFile());
+        db.open();
+        QSqlQuery(db).exec(QStringLiteral("UPDATE Rede SET Cod_Filial = '1', Cod_Terminal = 1"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("prep"));
+    return 0;
+}
+
+int main(int argc, char *argv[])
+{
+    const bool preparing = argc == 3 && QByteArray(argv[1]) == "--prepare";
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s [--prepare] DIR\n", argv[0]);
+        return 2;
+    }
+    qputenv("XDG_DATA_HOME", argv[argc - 1]);
+    QApplication app(argc, argv);
+    Application::setUp();
+    if (preparing)
+        return prepare();
+
+    FrmPrincipal form(AppSettings::loadDefault());
+    DM dm;
+    Form2 form2(&form);
+    form.attach(&dm, &form2);
+    QObject::connect(&form, &FrmPrincipal::startupFinished, &app, [&] {
+        if (!form.Sessao.Ping_OK)
+            std::fprintf(stderr, "start-up did not reach the sign-in panel\n");
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    });
+    form.show();
+    return app.exec();
+}
