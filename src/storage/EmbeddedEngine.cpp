@@ -1,0 +1,357 @@
+#include "EmbeddedEngine.h"
+
+#include "DbError.h"
+#include "SqlFunctions.h"
+#include "SqlTranslator.h"
+
+#include <QDateTime>
+
+#include <sqlite3.h>
+
+namespace {
+
+// SQL Server's catalogue, as far as the module reads it. Temporary, so that
+// the store file's own schema stays as the ERP script made it.
+const char *const catalogueViews = R"sql(
+CREATE TEMP VIEW IF NOT EXISTS sysobjects AS
+  SELECT name COLLATE NOCASE AS name, rowid AS id,
+         CASE type WHEN 'table' THEN 'U' ELSE 'V' END AS xtype
+  FROM main.sqlite_master
+  WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\_%' ESCAPE '\';
+CREATE TEMP VIEW IF NOT EXISTS syscolumns AS
+  SELECT c.name COLLATE NOCASE AS name, m.rowid AS id, c.cid + 1 AS colid
+  FROM main.sqlite_master AS m, pragma_table_info(m.name, 'main') AS c
+  WHERE m.type IN ('table', 'view');
+)sql";
+
+class Statement {
+public:
+    explicit Statement(sqlite3_stmt *stmt) : m_stmt(stmt) {}
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    sqlite3_stmt *get() const { return m_stmt; }
+
+private:
+    sqlite3_stmt *m_stmt;
+};
+
+// What a result column means on SQL Server, from its declared type.
+enum class ColumnKind { Unknown, Boolean, Integer, Real, DateTime, Text };
+
+ColumnKind kindOfDeclaredType(const char *declared)
+{
+    if (!declared)
+        return ColumnKind::Unknown;
+    QString type = QString::fromUtf8(declared).toLower();
+    const qsizetype paren = type.indexOf(QLatin1Char('('));
+    if (paren >= 0)
+        type.truncate(paren);
+    type = type.trimmed();
+    if (type.endsWith(QLatin1String(SqlTranslator::realSuffix)))
+        type.chop(qsizetype(qstrlen(SqlTranslator::realSuffix)));
+    if (type == QLatin1String("bit"))
+        return ColumnKind::Boolean;
+    if (type.contains(QLatin1String("int")))
+        return ColumnKind::Integer;
+    for (const char *real : {"decimal", "numeric", "money", "smallmoney", "float", "real", "double"}) {
+        if (type == QLatin1String(real))
+            return ColumnKind::Real;
+    }
+    if (type.contains(QLatin1String("date")))
+        return ColumnKind::DateTime;
+    if (type.contains(QLatin1String("char")) || type.contains(QLatin1String("text")))
+        return ColumnKind::Text;
+    return ColumnKind::Unknown;
+}
+
+QString columnText(sqlite3_stmt *stmt, int col)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, col)),
+                             sqlite3_column_bytes(stmt, col));
+}
+
+QVariant byStorageClass(sqlite3_stmt *stmt, int col)
+{
+    switch (sqlite3_column_type(stmt, col)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(stmt, col));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, col);
+    case SQLITE_TEXT:
+        return columnText(stmt, col);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, col)), sqlite3_column_bytes(stmt, col));
+    default:
+        return {};
+    }
+}
+
+QVariant columnValue(sqlite3_stmt *stmt, int col, ColumnKind kind)
+{
+    const int storage = sqlite3_column_type(stmt, col);
+    if (storage == SQLITE_NULL)
+        return {};
+    const bool numeric = storage == SQLITE_INTEGER || storage == SQLITE_FLOAT;
+    switch (kind) {
+    case ColumnKind::Boolean:
+        if (numeric)
+            return sqlite3_column_double(stmt, col) != 0.0;
+        return SqlFunctions::textIsTrue(columnText(stmt, col));
+    case ColumnKind::Integer:
+        if (storage == SQLITE_INTEGER)
+            return qlonglong(sqlite3_column_int64(stmt, col));
+        break;
+    case ColumnKind::Real:
+        if (numeric)
+            return sqlite3_column_double(stmt, col);
+        break;
+    case ColumnKind::DateTime:
+        if (storage == SQLITE_TEXT) {
+            const QDateTime when = SqlFunctions::parseStoredDateTime(columnText(stmt, col));
+            if (when.isValid())
+                return when;
+        }
+        break;
+    case ColumnKind::Text:
+        if (storage != SQLITE_BLOB)
+            return columnText(stmt, col);
+        break;
+    case ColumnKind::Unknown:
+        break;
+    }
+    return byStorageClass(stmt, col);
+}
+
+void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(stmt, index);
+    } else {
+        switch (value.metaType().id()) {
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            rc = sqlite3_bind_int64(stmt, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt, index, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            QString text;
+            if (value.metaType().id() == QMetaType::QDateTime)
+                text = SqlFunctions::storedDateTime(value.toDateTime());
+            else if (value.metaType().id() == QMetaType::QDate)
+                text = SqlFunctions::storedDateTime(value.toDate().startOfDay());
+            else
+                text = value.toString();
+            const QByteArray utf8 = text.toUtf8();
+            // A non-null pointer: '' is a value, not NULL.
+            rc = sqlite3_bind_text64(stmt, index, utf8.isEmpty() ? "" : utf8.constData(),
+                                     sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
+void bindParameters(sqlite3_stmt *stmt, const QList<SqlParam> &params)
+{
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= count; ++i) {
+        const char *rawName = sqlite3_bind_parameter_name(stmt, i);
+        const QString name = rawName ? QString::fromUtf8(rawName) : QString();
+        const QString bare = name.mid(1);
+        const SqlParam *found = nullptr;
+        for (const SqlParam &p : params) {
+            const QString pName = p.name.startsWith(QLatin1Char(':')) ? p.name.mid(1) : p.name;
+            if (!bare.isEmpty() && pName.compare(bare, Qt::CaseInsensitive) == 0) {
+                found = &p;
+                break;
+            }
+        }
+        if (!found)
+            throw DbError(QStringLiteral("No value given for the parameter %1.")
+                              .arg(name.isEmpty() ? QStringLiteral("?") : name));
+        bindValue(stmt, i, found->value);
+    }
+}
+
+void runPlain(sqlite3 *db, const char *sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db));
+        sqlite3_free(error);
+        throw DbError(message);
+    }
+}
+
+void runStatement(sqlite3 *db, sqlite3_stmt *stmt, const QList<SqlParam> &params, SqlResult &result)
+{
+    bindParameters(stmt, params);
+    const int columns = sqlite3_column_count(stmt);
+    QStringList names;
+    QList<ColumnKind> kinds;
+    for (int c = 0; c < columns; ++c) {
+        names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+        kinds << kindOfDeclaredType(sqlite3_column_decltype(stmt, c));
+    }
+    QList<QVariantList> rows;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << columnValue(stmt, c, kinds.at(c));
+        rows << std::move(row);
+    }
+    if (rc != SQLITE_DONE)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+    if (columns > 0) {
+        result.columns = names;
+        result.rows = std::move(rows);
+    }
+    result.rowsAffected = sqlite3_stmt_readonly(stmt) ? -1 : sqlite3_changes(db);
+}
+
+} // namespace
+
+EmbeddedEngine::EmbeddedEngine(const QString &filePath, int busyTimeoutMs)
+    : m_path(filePath), m_busyTimeoutMs(busyTimeoutMs)
+{
+}
+
+EmbeddedEngine::~EmbeddedEngine() { close(); }
+
+void EmbeddedEngine::open()
+{
+    if (m_db)
+        return;
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw DbError(message + QStringLiteral(" (") + m_path + QLatin1Char(')'));
+    }
+    m_db = db;
+    try {
+        sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+        // WAL lets one terminal read while another writes; NORMAL sync is
+        // still safe in WAL mode and spares an fsync per commit.
+        runPlain(m_db, "PRAGMA journal_mode=WAL");
+        runPlain(m_db, "PRAGMA synchronous=NORMAL");
+        registerFunctions(m_db);
+        runPlain(m_db, catalogueViews);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void EmbeddedEngine::close()
+{
+    if (!m_db)
+        return;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_inTransaction = false;
+}
+
+bool EmbeddedEngine::isOpen() const { return m_db != nullptr; }
+
+SqlResult EmbeddedEngine::execute(const QString &sql, const QList<SqlParam> &params)
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("The embedded store is not open."));
+    const SqlTranslator::Result translated = SqlTranslator::translate(sql);
+
+    // A batch runs whole or not at all, as one failing statement must change nothing.
+    const bool guarded = translated.statementCount > 1;
+    if (guarded)
+        runPlain(m_db, "SAVEPOINT marvendo_batch");
+
+    SqlResult result;
+    try {
+        const QByteArray text = translated.sql.toUtf8();
+        const char *tail = text.constData();
+        const char *const end = tail + text.size();
+        while (tail < end) {
+            sqlite3_stmt *raw = nullptr;
+            const char *next = nullptr;
+            if (sqlite3_prepare_v2(m_db, tail, int(end - tail), &raw, &next) != SQLITE_OK)
+                throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+            tail = next;
+            if (!raw)
+                continue; // blanks or comments only
+            const Statement stmt(raw);
+            runStatement(m_db, stmt.get(), params, result);
+        }
+    } catch (const DbError &) {
+        if (guarded && !sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK TO marvendo_batch; RELEASE marvendo_batch", nullptr, nullptr, nullptr);
+        if (sqlite3_get_autocommit(m_db))
+            m_inTransaction = false; // SQLite ended the whole transaction (disk full, I/O)
+        throw;
+    }
+    if (guarded)
+        runPlain(m_db, "RELEASE marvendo_batch");
+    return result;
+}
+
+void EmbeddedEngine::beginBranchTransaction(const QString &)
+{
+    // IMMEDIATE takes the file's write lock at once, waiting (busy time-out)
+    // while another terminal holds it: every numbering is serialized, and
+    // with one lock per file no two terminals can deadlock.
+    if (inTransaction())
+        throw DbError(QStringLiteral("A transaction is already open on the embedded store."));
+    if (!m_db)
+        throw DbError(QStringLiteral("The embedded store is not open."));
+    runPlain(m_db, "BEGIN IMMEDIATE");
+    m_inTransaction = true;
+}
+
+void EmbeddedEngine::commit()
+{
+    if (!inTransaction())
+        throw DbError(QStringLiteral("No transaction is open on the embedded store."));
+    try {
+        runPlain(m_db, "COMMIT");
+    } catch (const DbError &) {
+        if (sqlite3_get_autocommit(m_db))
+            m_inTransaction = false; // SQLite ended the whole transaction (disk full, I/O)
+        throw;
+    }
+    m_inTransaction = false;
+}
+
+void EmbeddedEngine::rollback()
+{
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        runPlain(m_db, "ROLLBACK");
+    m_inTransaction = false;
+}
+
+bool EmbeddedEngine::inTransaction() const { return m_db && m_inTransaction && !sqlite3_get_autocommit(m_db); }
+
+void EmbeddedEngine::registerFunctions(sqlite3 *db) { SqlFunctions::registerAll(db); }

@@ -1,0 +1,148 @@
+#include "SqlFunctions.h"
+
+#include "DbError.h"
+#include "SqlTranslator.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <sqlite3.h>
+
+namespace SqlFunctions {
+
+namespace {
+
+const QString storedFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QStringView withoutTrailingBlanks(QStringView s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return s.left(n);
+}
+
+const QCollator &textCollator()
+{
+    // Case-insensitive in QCollator means ICU's secondary strength: case
+    // is ignored, accents are not.
+    thread_local const QCollator collator = [] {
+        QCollator c{QLocale(QLocale::Portuguese, QLocale::Brazil)};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
+int collate(void *, int lengthA, const void *a, int lengthB, const void *b)
+{
+    return compareText(QStringView(static_cast<const char16_t *>(a), lengthA / 2),
+                       QStringView(static_cast<const char16_t *>(b), lengthB / 2));
+}
+
+QString argumentText(sqlite3_value *v)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+void resultText(sqlite3_context *ctx, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text64(ctx, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// GetDate(): the store's local time, to the second.
+void getDate(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    resultText(ctx, storedDateTime(QDateTime::currentDateTime()));
+}
+
+// Format(date, pattern) with Qt's pattern letters (dd, MM, yyyy, HH, mm, ss);
+// NULL or a value that is no date-time gives NULL, as SQL Server does.
+void format(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QDateTime when = parseStoredDateTime(argumentText(argv[0]));
+    if (!when.isValid()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultText(ctx, when.toString(argumentText(argv[1])));
+}
+
+// varchar_fits(value, width, table, column): refuses a text longer than
+// its column, as SQL Server does; trailing blanks beyond the width are
+// dropped there without complaint, so they do not count here.
+void varcharFits(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
+    const auto *text = sqlite3_value_text(argv[0]);
+    int bytes = sqlite3_value_bytes(argv[0]);
+    while (bytes > 0 && text[bytes - 1] == ' ')
+        --bytes;
+    sqlite3_int64 characters = 0;
+    for (int i = 0; i < bytes; ++i) {
+        if ((text[i] & 0xC0) != 0x80)
+            ++characters;
+    }
+    if (characters <= sqlite3_value_int64(argv[1])) {
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
+    const QString message = QStringLiteral("String or binary data would be truncated in table '%1', column '%2'.")
+                                .arg(argumentText(argv[2]), argumentText(argv[3]));
+    const QByteArray utf8 = message.toUtf8();
+    sqlite3_result_error(ctx, utf8.constData(), int(utf8.size()));
+}
+
+void check(sqlite3 *db, int rc)
+{
+    if (rc != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+} // namespace
+
+void registerAll(sqlite3 *db)
+{
+    const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    check(db, sqlite3_create_function_v2(db, "getdate", 0, SQLITE_UTF8, nullptr, getDate, nullptr, nullptr, nullptr));
+    check(db, sqlite3_create_function_v2(db, "format", 2, pure, nullptr, format, nullptr, nullptr, nullptr));
+    check(db, sqlite3_create_function_v2(db, SqlTranslator::widthCheckFunction, 4, pure, nullptr, varcharFits,
+                                         nullptr, nullptr, nullptr));
+    check(db, sqlite3_create_collation_v2(db, SqlTranslator::textCollation, SQLITE_UTF16_ALIGNED, nullptr, collate,
+                                          nullptr));
+}
+
+QString storedDateTime(const QDateTime &when) { return when.toLocalTime().toString(storedFormat); }
+
+QDateTime parseStoredDateTime(const QString &text)
+{
+    QString iso = text.trimmed();
+    if (iso.size() > 10 && iso.at(10) == QLatin1Char(' '))
+        iso[10] = QLatin1Char('T');
+    return QDateTime::fromString(iso, Qt::ISODateWithMs);
+}
+
+bool textIsTrue(const QString &text)
+{
+    const QString t = text.trimmed();
+    return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t.toDouble() != 0.0;
+}
+
+int compareText(QStringView a, QStringView b)
+{
+    a = withoutTrailingBlanks(a);
+    b = withoutTrailingBlanks(b);
+    if (a == b)
+        return 0;
+    return textCollator().compare(a, b);
+}
+
+} // namespace SqlFunctions
