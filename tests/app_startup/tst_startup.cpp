@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -149,6 +151,21 @@ private Q_SLOTS:
                  (QStringList{"Ordem", "Cod_Filial", "Cod_Terminal", "Atualizar_Modulo_Marvendo",
                               "Atualizar_Modulo_Fenwix", "Reiniciar_PC", "Desligar_PC", "Fechar_Orvaline9"}));
         QVERIFY(app.messages().texts().isEmpty());
+        QVERIFY(!form.findChild<QSystemTrayIcon *>()); // no Livre.ico: no icon, no message
+    }
+
+    void trayIcon_fromThePictureFile()
+    {
+        AppFixture app;
+        QPixmap picture(32, 32);
+        picture.fill(Qt::darkGreen);
+        QVERIFY(picture.save(DataPaths::trayIconFile(), "ICO"));
+        FrmPrincipal &form = app.start();
+        auto *tray = form.findChild<QSystemTrayIcon *>();
+        QVERIFY(tray);
+        QVERIFY(!tray->icon().isNull());
+        QCOMPARE(tray->contextMenu()->objectName(), QStringLiteral("PopupMenu1"));
+        QVERIFY(form.Sessao.Ping_OK);
     }
 
     void secondStart_changesNoSchema()
