@@ -125,11 +125,16 @@ QVariant columnValue(sqlite3_stmt *stmt, int col, ColumnKind kind)
 
 void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
 {
+    const int type = value.metaType().id();
+    // A null QString is still a text ('' is not NULL); an invalid date is no date.
+    const bool isNull = !value.isValid() || (type != QMetaType::QString && value.isNull())
+                        || (type == QMetaType::QDateTime && !value.toDateTime().isValid())
+                        || (type == QMetaType::QDate && !value.toDate().isValid());
     int rc = SQLITE_OK;
-    if (!value.isValid() || value.isNull()) {
+    if (isNull) {
         rc = sqlite3_bind_null(stmt, index);
     } else {
-        switch (value.metaType().id()) {
+        switch (type) {
         case QMetaType::Bool:
             rc = sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
             break;
@@ -154,9 +159,9 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
         }
         default: {
             QString text;
-            if (value.metaType().id() == QMetaType::QDateTime)
+            if (type == QMetaType::QDateTime)
                 text = SqlFunctions::storedDateTime(value.toDateTime());
-            else if (value.metaType().id() == QMetaType::QDate)
+            else if (type == QMetaType::QDate)
                 text = SqlFunctions::storedDateTime(value.toDate().startOfDay());
             else
                 text = value.toString();

@@ -8,7 +8,7 @@
 
 namespace {
 
-// A table as Part of the module provisions it: key first, columns added one by one.
+// A table as the module provisions it: key first, columns added one by one.
 void createTextTable(StoreFixture &store)
 {
     store.exec(QStringLiteral("Create Table T( Ordem int identity(1,1) PRIMARY KEY not null )"));
@@ -213,9 +213,11 @@ void SemanticsTest::parametersBindAsValues()
                               {QStringLiteral("quando"), when},
                               {QStringLiteral("valor"), 12.5},
                               {QStringLiteral("numero"), 42}});
-    store.connection.execute(QStringLiteral("Insert into B (Obs) values (:obs)"), {{QStringLiteral("obs"), QVariant()}});
+    store.connection.execute(QStringLiteral("Insert into B (Obs, Quando) values (:obs, :quando)"),
+                             {{QStringLiteral("obs"), QVariant()}, {QStringLiteral("quando"), QDateTime()}});
+    store.connection.execute(QStringLiteral("Insert into B (Obs) values (:obs)"), {{QStringLiteral("obs"), QString()}});
     auto q = store.open(QStringLiteral("Select * From B Order by Ordem"));
-    QCOMPARE(q->recordCount(), 2);
+    QCOMPARE(q->recordCount(), 3);
     QCOMPARE(q->text(QStringLiteral("Obs")), hostile);
     QCOMPARE(q->value(QStringLiteral("Flag")), QVariant(true));
     QCOMPARE(q->dateTime(QStringLiteral("Quando")), when);
@@ -223,6 +225,9 @@ void SemanticsTest::parametersBindAsValues()
     QCOMPARE(q->value(QStringLiteral("Numero")), QVariant(qlonglong(42)));
     q->next();
     QVERIFY(!q->value(QStringLiteral("Obs")).isValid());
+    QVERIFY(!q->value(QStringLiteral("Quando")).isValid());
+    q->next();
+    QCOMPARE(q->value(QStringLiteral("Obs")), QVariant(QString())); // an empty edit gives '', not NULL
     // A bound text is never read as a date, even after SET DATEFORMAT dmy.
     store.connection.execute(QStringLiteral(" SET DATEFORMAT dmy INSERT INTO B (Obs) values (:obs)"),
                              {{QStringLiteral("obs"), QStringLiteral("05/01/2024")}});
