@@ -65,6 +65,21 @@ void format(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
+    // The polling runs this on every row it scans: the stored text already
+    // holds the digits, so the module's one pattern needs no date parsing.
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const auto *pattern = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    if (qstrcmp(pattern, "dd/MM/yyyy") == 0 && sqlite3_value_bytes(argv[0]) >= 10 && text[4] == '-'
+        && text[7] == '-') {
+        const char out[10] = {text[8], text[9], '/', text[5], text[6], '/', text[0], text[1], text[2], text[3]};
+        bool digits = true;
+        for (char c : out)
+            digits = digits && (c == '/' || (c >= '0' && c <= '9'));
+        if (digits) {
+            sqlite3_result_text(ctx, out, 10, SQLITE_TRANSIENT);
+            return;
+        }
+    }
     const QDateTime when = parseStoredDateTime(argumentText(argv[0]));
     if (!when.isValid()) {
         sqlite3_result_null(ctx);
@@ -112,7 +127,10 @@ void check(sqlite3 *db, int rc)
 void registerAll(sqlite3 *db)
 {
     const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    check(db, sqlite3_create_function_v2(db, "getdate", 0, SQLITE_UTF8, nullptr, getDate, nullptr, nullptr, nullptr));
+    // Deterministic lets SQLite evaluate it once per statement, as SQL Server
+    // evaluates GETDATE() once per query, instead of once per scanned row.
+    check(db, sqlite3_create_function_v2(db, "getdate", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, getDate,
+                                         nullptr, nullptr, nullptr));
     check(db, sqlite3_create_function_v2(db, "format", 2, pure, nullptr, format, nullptr, nullptr, nullptr));
     check(db, sqlite3_create_function_v2(db, SqlTranslator::widthCheckFunction, 4, pure, nullptr, varcharFits,
                                          nullptr, nullptr, nullptr));
