@@ -18,6 +18,8 @@ AppSettings AppSettings::load(const QString &path)
     s.odbcDriver = ini.value(QStringLiteral("Store/OdbcDriver")).toString();
     s.loginTimeoutSeconds = ini.value(QStringLiteral("Store/LoginTimeout"), s.loginTimeoutSeconds).toInt();
     s.queryTimeoutSeconds = ini.value(QStringLiteral("Store/QueryTimeout"), s.queryTimeoutSeconds).toInt();
+    s.trustServerCertificate =
+        ini.value(QStringLiteral("Store/TrustServerCertificate"), s.trustServerCertificate).toBool();
     s.busyTimeoutMs = ini.value(QStringLiteral("Store/BusyTimeoutMs"), s.busyTimeoutMs).toInt();
 
     s.passwordTable = ini.value(QStringLiteral("SignIn/PasswordTable")).toString();

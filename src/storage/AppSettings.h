@@ -17,6 +17,7 @@ public:
     QString odbcDriver;                // empty: best installed SQL Server driver
     int loginTimeoutSeconds = 5;
     int queryTimeoutSeconds = 15;
+    bool trustServerCertificate = false; // ODBC Driver 18: accept a self-signed server
     int busyTimeoutMs = 5000;          // embedded store: wait on another terminal's lock
 
     QString passwordTable;             // ten distinct characters standing for 0..9

@@ -13,5 +13,6 @@ std::unique_ptr<StoreEngine> StoreConnection::makeEngine(const AppSettings &sett
     options.driver = settings.odbcDriver;
     options.loginTimeoutSeconds = settings.loginTimeoutSeconds;
     options.queryTimeoutSeconds = settings.queryTimeoutSeconds;
+    options.trustServerCertificate = settings.trustServerCertificate;
     return std::make_unique<OdbcEngine>(profile, options);
 }

@@ -200,7 +200,8 @@ QString OdbcEngine::bestDriver()
     return find([](const QString &d) { return isFreeTds(d); });
 }
 
-QString OdbcEngine::connectionString(const ConnectionProfile &profile, const QString &driver)
+QString OdbcEngine::connectionString(const ConnectionProfile &profile, const QString &driver,
+                                     bool trustServerCertificate)
 {
     const QString host = profile.endereco.trimmed();
     const QString instance = profile.instanciaPorta.trimmed();
@@ -223,9 +224,9 @@ QString OdbcEngine::connectionString(const ConnectionProfile &profile, const QSt
     // A site that pins its own protocol version through TDSVER keeps it.
     if (freeTds && qEnvironmentVariableIsEmpty("TDSVER"))
         text += QStringLiteral("TDS_Version=7.4;");
-    // Driver 18 encrypts by default and refuses the self-signed certificate
-    // that store servers usually have.
-    if (microsoftDriverVersion(driver) >= 18)
+    // Driver 18 encrypts and checks the server's certificate; a site whose
+    // server has a self-signed one says so in the settings.
+    if (trustServerCertificate && microsoftDriverVersion(driver) >= 18)
         text += QStringLiteral("TrustServerCertificate=yes;");
     return text;
 }
@@ -248,7 +249,7 @@ void OdbcEngine::open()
                                      .arg(m_options.loginTimeoutSeconds));
             // User and password travel inside the string: setPassword() reaches
             // FreeTDS with a trailing NUL and the login fails.
-            db.setDatabaseName(connectionString(m_profile, driver));
+            db.setDatabaseName(connectionString(m_profile, driver, m_options.trustServerCertificate));
             opened = db.open();
             if (!opened)
                 failure = scrubbed(errorText(db.lastError()), m_profile);

@@ -13,6 +13,7 @@ public:
         QString driver;          // empty: best installed SQL Server driver
         int loginTimeoutSeconds = 5;
         int queryTimeoutSeconds = 15;
+        bool trustServerCertificate = false; // a site's choice for self-signed servers
     };
 
     OdbcEngine(const ConnectionProfile &profile, const Options &options);
@@ -30,7 +31,8 @@ public:
     // Installed ODBC drivers, best SQL Server driver first.
     static QString bestDriver();
     // The connection string (holds the password: never log it).
-    static QString connectionString(const ConnectionProfile &profile, const QString &driver);
+    static QString connectionString(const ConnectionProfile &profile, const QString &driver,
+                                    bool trustServerCertificate = false);
 
 private:
     ConnectionProfile m_profile;

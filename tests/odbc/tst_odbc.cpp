@@ -95,6 +95,7 @@ private Q_SLOTS:
 
     void connectionString_data();
     void connectionString();
+    void connectionString_trustIsTheSitesChoice();
     void connectionString_siteTdsVersionIsKept();
     void bestDriver_prefersSqlServerDrivers();
     void open_closedPort_failsAtOnce();
@@ -119,8 +120,7 @@ void TstOdbc::connectionString_data()
     const QString tds = QStringLiteral("FreeTDS");
 
     QTest::newRow("driver 18, port") << ms18 << "srv01" << "1433" << "pw"
-        << "DRIVER={ODBC Driver 18 for SQL Server};SERVER=srv01,1433;DATABASE=Loja;UID=sa;PWD=pw;"
-           "TrustServerCertificate=yes;";
+        << "DRIVER={ODBC Driver 18 for SQL Server};SERVER=srv01,1433;DATABASE=Loja;UID=sa;PWD=pw;";
     QTest::newRow("driver 17, instance") << ms17 << "srv01" << "SQLEXPRESS" << "pw"
         << "DRIVER={ODBC Driver 17 for SQL Server};SERVER=srv01\\SQLEXPRESS;DATABASE=Loja;UID=sa;PWD=pw;";
     QTest::newRow("driver 17, no instance") << ms17 << "10.0.0.5" << "" << "pw"
@@ -150,6 +150,17 @@ void TstOdbc::connectionString()
     QFETCH(QString, expected);
     const ConnectionProfile profile{endereco, instancia, QStringLiteral("sa"), senha, QStringLiteral("Loja")};
     QCOMPARE(OdbcEngine::connectionString(profile, driver), expected);
+}
+
+void TstOdbc::connectionString_trustIsTheSitesChoice()
+{
+    const ConnectionProfile profile{QStringLiteral("srv01"), QString(), QStringLiteral("sa"), QStringLiteral("pw"),
+                                    QStringLiteral("Loja")};
+    QVERIFY(OdbcEngine::connectionString(profile, QStringLiteral("ODBC Driver 18 for SQL Server"), true)
+                .endsWith(QStringLiteral("PWD=pw;TrustServerCertificate=yes;")));
+    // Older drivers do not check certificates unless asked to encrypt.
+    QVERIFY(!OdbcEngine::connectionString(profile, QStringLiteral("ODBC Driver 17 for SQL Server"), true)
+                 .contains(QStringLiteral("TrustServerCertificate")));
 }
 
 void TstOdbc::connectionString_siteTdsVersionIsKept()
