@@ -1,4 +1,4 @@
-#include "StoreFixture.h"
+#include "ScratchStore.h"
 
 #include "storage/DbError.h"
 

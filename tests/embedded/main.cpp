@@ -1,4 +1,4 @@
-#include "StoreFixture.h"
+#include "ScratchStore.h"
 #include "tst_catalogue.h"
 #include "tst_concurrency.h"
 #include "tst_erpscript.h"

@@ -1,6 +1,6 @@
 #include "tst_catalogue.h"
 
-#include "StoreFixture.h"
+#include "ScratchStore.h"
 
 #include <QTest>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-bool tableExists(StoreFixture &store, const QString &table)
+bool tableExists(ScratchStore &store, const QString &table)
 {
     return !store.open(QStringLiteral("SELECT * FROM SYSOBJECTS WHERE XTYPE = 'U' AND NAME = '") + table
                        + QLatin1Char('\''))
@@ -16,7 +16,7 @@ bool tableExists(StoreFixture &store, const QString &table)
 }
 
 // The seven-line column probe, line by line as the module adds them.
-bool columnExists(StoreFixture &store, const QString &table, const QString &column)
+bool columnExists(ScratchStore &store, const QString &table, const QString &column)
 {
     DbQuery q(store.connection);
     q.close();
@@ -32,7 +32,7 @@ bool columnExists(StoreFixture &store, const QString &table, const QString &colu
     return !q.isEmpty();
 }
 
-void addColumnIfMissing(StoreFixture &store, const QString &table, const QString &column, const QString &type)
+void addColumnIfMissing(ScratchStore &store, const QString &table, const QString &column, const QString &type)
 {
     if (!columnExists(store, table, column))
         store.exec(QStringLiteral("Alter Table ") + table + QStringLiteral(" add ") + column + QLatin1Char(' ') + type);
@@ -42,7 +42,7 @@ void addColumnIfMissing(StoreFixture &store, const QString &table, const QString
 
 void CatalogueTest::sysobjectsFindsUserTables()
 {
-    StoreFixture store;
+    ScratchStore store;
     QVERIFY(!tableExists(store, QStringLiteral("QN_Terminais")));
     store.exec(QStringLiteral("Create Table QN_Terminais( Ordem int identity(1,1) PRIMARY KEY not null )"));
     store.exec(QStringLiteral("Create View V_Terminais as Select Ordem From QN_Terminais"));
@@ -54,7 +54,7 @@ void CatalogueTest::sysobjectsFindsUserTables()
 
 void CatalogueTest::syscolumnsProbeFindsColumns()
 {
-    StoreFixture store;
+    ScratchStore store;
     store.exec(QStringLiteral("Create Table QN_Terminais( Ordem int identity(1,1) PRIMARY KEY not null )"));
     store.exec(QStringLiteral("Create Table Outra( Ordem int identity(1,1) PRIMARY KEY not null, Retorno int )"));
     QVERIFY(columnExists(store, QStringLiteral("QN_Terminais"), QStringLiteral("Ordem")));
@@ -66,7 +66,7 @@ void CatalogueTest::syscolumnsProbeFindsColumns()
 
 void CatalogueTest::provisioningAddsOnlyWhatIsMissing()
 {
-    StoreFixture store;
+    ScratchStore store;
     const QList<std::pair<QString, QString>> columns{{QStringLiteral("Atendimento"), QStringLiteral("Integer")},
                                                      {QStringLiteral("Cod_Filial"), QStringLiteral("Integer")},
                                                      {QStringLiteral("Obs"), QStringLiteral("Varchar(100)")},
@@ -97,7 +97,7 @@ void CatalogueTest::provisioningAddsOnlyWhatIsMissing()
 
 void CatalogueTest::catalogueViewsStayOutOfTheFile()
 {
-    StoreFixture store;
+    ScratchStore store;
     store.exec(QStringLiteral("Create Table QN_Terminais( Ordem int identity(1,1) PRIMARY KEY not null )"));
     // Another program opening the file sees only the store's own schema.
     sqlite3 *db = nullptr;

@@ -1,6 +1,6 @@
 #include "tst_concurrency.h"
 
-#include "StoreFixture.h"
+#include "ScratchStore.h"
 
 #include "storage/DbError.h"
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-void createAttendanceTable(StoreFixture &store)
+void createAttendanceTable(ScratchStore &store)
 {
     store.exec(QStringLiteral("Create Table QN_Atendimento_Agrupado( Ordem int identity(1,1) PRIMARY KEY not null )"));
     for (const char *column : {"Atendimento Integer", "Cod_Filial Integer", "Operador Integer", "Obs Varchar(100)"})
@@ -27,7 +27,7 @@ void startHelper(QProcess &process, const QString &mode, const QString &file, in
 
 void ConcurrencyTest::branchTransactionWaitsForTheOtherTerminal()
 {
-    StoreFixture store;
+    ScratchStore store;
     createAttendanceTable(store);
     QProcess holder;
     startHelper(holder, QStringLiteral("--lock-holder"), store.file(), 1500);
@@ -55,7 +55,7 @@ void ConcurrencyTest::branchTransactionWaitsForTheOtherTerminal()
 
 void ConcurrencyTest::numberingIsSerializedAcrossProcesses()
 {
-    StoreFixture store;
+    ScratchStore store;
     createAttendanceTable(store);
     const int perProcess = 25;
     QProcess first;

@@ -1,6 +1,6 @@
 #include "tst_erpscript.h"
 
-#include "StoreFixture.h"
+#include "ScratchStore.h"
 
 #include "storage/DbError.h"
 #include "storage/StoreScript.h"
@@ -12,7 +12,7 @@ namespace {
 // The ERP, the module's own tables and a small believable seed: branch 1
 // (Ordem 1), operator 10 (Ordem 1), today's effectivated sale 501 with two
 // lines of the same product, and sale 400 of 2020, redone as 403.
-void buildStore(StoreFixture &store)
+void buildStore(ScratchStore &store)
 {
     StoreScript::run(store.connection, StoreScript::erpSchema());
     StoreScript::run(store.connection, QStringLiteral(R"sql(
@@ -81,7 +81,7 @@ void ErpScriptTest::splitsBatchesOnGoLines()
 
 void ErpScriptTest::scriptFailureNamesTheBatch()
 {
-    StoreFixture store;
+    ScratchStore store;
     try {
         StoreScript::run(store.connection, QStringLiteral("Create Table A (x int)\nGO\nCreate Table A (x int)\nGO\n"));
         QFAIL("ran a script that creates a table twice");
@@ -93,7 +93,7 @@ void ErpScriptTest::scriptFailureNamesTheBatch()
 
 void ErpScriptTest::erpSchemaHasTheContractColumns()
 {
-    StoreFixture store;
+    ScratchStore store;
     buildStore(store);
     const QList<std::pair<const char *, const char *>> widths{{"Prod_Serv", "Nome 50"},
                                                               {"Unidades_Venda", "Nome 5"},
@@ -225,9 +225,9 @@ void ErpScriptTest::moduleStatementsRun_data()
 void ErpScriptTest::moduleStatementsRun()
 {
     // One store for the whole table: the rows run in the order the module sends them.
-    static std::unique_ptr<StoreFixture> store;
+    static std::unique_ptr<ScratchStore> store;
     if (!store) {
-        store = std::make_unique<StoreFixture>();
+        store = std::make_unique<ScratchStore>();
         buildStore(*store);
     }
     QFETCH(QString, sql);
@@ -248,7 +248,7 @@ void ErpScriptTest::moduleStatementsRun()
 
 void ErpScriptTest::pollingFindsTodaysOpenSales()
 {
-    StoreFixture store;
+    ScratchStore store;
     buildStore(store);
     store.exec(QStringLiteral("SET DATEFORMAT dmy; INSERT INTO Movimento (Ordem_Filial, Sequencia, Data, Tipo_Operacao, "
                               "Preco_Final_Somado, Ordem_Financeiro, Ordem_Cli_For, Ordem_Vendedor1, Efetivado_Financeiro, "

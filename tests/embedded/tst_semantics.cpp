@@ -1,6 +1,6 @@
 #include "tst_semantics.h"
 
-#include "StoreFixture.h"
+#include "ScratchStore.h"
 
 #include "storage/DbError.h"
 
@@ -9,7 +9,7 @@
 namespace {
 
 // A table as the module provisions it: key first, columns added one by one.
-void createTextTable(StoreFixture &store)
+void createTextTable(ScratchStore &store)
 {
     store.exec(QStringLiteral("Create Table T( Ordem int identity(1,1) PRIMARY KEY not null )"));
     store.exec(QStringLiteral("Alter Table T add Nome Varchar(5)"));
@@ -46,7 +46,7 @@ void SemanticsTest::varcharComparesAsSqlServer()
     QFETCH(QString, stored);
     QFETCH(QString, probe);
     QFETCH(bool, equal);
-    StoreFixture store;
+    ScratchStore store;
     createTextTable(store);
     store.connection.execute(QStringLiteral("Insert into T (Nome) values (:n)"), {{QStringLiteral("n"), stored}});
     DbQuery q(store.connection);
@@ -61,7 +61,7 @@ void SemanticsTest::varcharComparesAsSqlServer()
 
 void SemanticsTest::varcharOrdersAsSqlServer()
 {
-    StoreFixture store;
+    ScratchStore store;
     store.exec(QStringLiteral("Create Table P( Ordem int identity(1,1) PRIMARY KEY not null, Nome varchar(20) )"));
     for (const char *nome : {"Banana", "azeite", "Água", "Abacate"})
         store.connection.execute(QStringLiteral("Insert into P (Nome) values (:n)"),
@@ -80,7 +80,7 @@ void SemanticsTest::varcharOrdersAsSqlServer()
 
 void SemanticsTest::emptyIsNotNull_andNullEqualsNothing()
 {
-    StoreFixture store;
+    ScratchStore store;
     createTextTable(store);
     store.exec(QStringLiteral("Insert into T (Nome) values ('')"));
     store.exec(QStringLiteral("Insert into T (Nome) values (NULL)"));
@@ -96,7 +96,7 @@ void SemanticsTest::emptyIsNotNull_andNullEqualsNothing()
 
 void SemanticsTest::tooLongVarcharIsRefused_andNothingStored()
 {
-    StoreFixture store;
+    ScratchStore store;
     createTextTable(store);
     const QString insertError =
         dbErrorOf([&] { store.exec(QStringLiteral("Insert into T (Nome, Qtde) values ('abcdef', 1)")); });
@@ -114,7 +114,7 @@ void SemanticsTest::tooLongVarcharIsRefused_andNothingStored()
 
 void SemanticsTest::valuesReadWithSqlServerTypes()
 {
-    StoreFixture store;
+    ScratchStore store;
     store.exec(QStringLiteral("Create Table V( Ordem int identity(1,1) PRIMARY KEY not null )"));
     for (const char *column : {"Flag Bit", "Numero Integer", "Grande bigint", "Quando datetime", "Valor decimal(18,2)",
                                "Texto Varchar(10)"})
@@ -139,7 +139,7 @@ void SemanticsTest::valuesReadWithSqlServerTypes()
 
 void SemanticsTest::decimalsKeepTheirValue()
 {
-    StoreFixture store;
+    ScratchStore store;
     store.exec(QStringLiteral("Create Table D( Ordem int identity(1,1) PRIMARY KEY not null, "
                               "Preco decimal(18,2) not null default 0, Qtde decimal(18,4) not null default 0 )"));
     store.exec(QStringLiteral("Insert into D (Preco, Qtde) values (5, 2); Insert into D (Preco, Qtde) values (1234.5, 0.125)"));
@@ -155,7 +155,7 @@ void SemanticsTest::decimalsKeepTheirValue()
 
 void SemanticsTest::identityCountsFromOne()
 {
-    StoreFixture store;
+    ScratchStore store;
     createTextTable(store);
     for (int i = 0; i < 3; ++i)
         store.exec(QStringLiteral("Insert into T (Qtde) values (%1)").arg(i));
@@ -170,7 +170,7 @@ void SemanticsTest::identityCountsFromOne()
 
 void SemanticsTest::failingBatchChangesNothing()
 {
-    StoreFixture store;
+    ScratchStore store;
     createTextTable(store);
     const QString error = dbErrorOf([&] {
         store.exec(QStringLiteral(" SET DATEFORMAT dmy; Insert into T (Nome) values ('ok'); "
@@ -186,7 +186,7 @@ void SemanticsTest::failingBatchChangesNothing()
 
 void SemanticsTest::failingBatchInsideTransactionKeepsEarlierWork()
 {
-    StoreFixture store;
+    ScratchStore store;
     createTextTable(store);
     BranchTransaction tx(store.connection, QStringLiteral("1"));
     store.exec(QStringLiteral("Insert into T (Nome) values ('antes')"));
@@ -201,7 +201,7 @@ void SemanticsTest::failingBatchInsideTransactionKeepsEarlierWork()
 
 void SemanticsTest::parametersBindAsValues()
 {
-    StoreFixture store;
+    ScratchStore store;
     store.exec(QStringLiteral("Create Table B( Ordem int identity(1,1) PRIMARY KEY not null, Obs varchar(40), "
                               "Flag bit, Quando datetime, Valor decimal(18,2), Numero int )"));
     const QDateTime when(QDate(2024, 3, 9), QTime(8, 7, 6));
@@ -236,14 +236,14 @@ void SemanticsTest::parametersBindAsValues()
 
 void SemanticsTest::missingParameterIsAnError()
 {
-    StoreFixture store;
+    ScratchStore store;
     const QString error = dbErrorOf([&] { store.exec(QStringLiteral("Select :nada as x")); });
     QVERIFY2(error.contains(QLatin1String(":nada")), qPrintable(error));
 }
 
 void SemanticsTest::lastResultSetAndRowsAffected()
 {
-    StoreFixture store;
+    ScratchStore store;
     createTextTable(store);
     const SqlResult inserted = store.connection.execute(
         QStringLiteral("Insert into T (Qtde) values (1); Insert into T (Qtde) values (2); Insert into T (Qtde) values (3)"));
@@ -259,7 +259,7 @@ void SemanticsTest::lastResultSetAndRowsAffected()
 
 void SemanticsTest::dmyRangeAtTheSecond()
 {
-    StoreFixture store;
+    ScratchStore store;
     store.exec(QStringLiteral("Create Table S( Ordem int identity(1,1) PRIMARY KEY not null )"));
     store.exec(QStringLiteral("Alter Table S add Data_Hora datetime"));
     for (const char *when : {"04/01/2024 23:59:59", "05/01/2024 00:00:00", "05/01/2024 00:00:01",
@@ -282,7 +282,7 @@ void SemanticsTest::dmyRangeAtTheSecond()
 
 void SemanticsTest::formatOfGetDateIsToday()
 {
-    StoreFixture store;
+    ScratchStore store;
     auto q = store.open(QStringLiteral("Select Format(Getdate() ,'dd/MM/yyyy') as hoje, Format(NULL, 'dd/MM/yyyy') as nada, "
                                        "Format('2024-01-05 13:14:15', 'dd/MM/yyyy HH:mm:ss') as quando, GetDate() as agora"));
     QCOMPARE(q->text(QStringLiteral("hoje")), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));

@@ -9,11 +9,11 @@
 #include <memory>
 
 // A fresh embedded store file, reached as the program reaches it.
-struct StoreFixture {
+struct ScratchStore {
     QTemporaryDir dir;
     StoreConnection connection;
 
-    explicit StoreFixture(int busyTimeoutMs = 5000)
+    explicit ScratchStore(int busyTimeoutMs = 5000)
     {
         connection.setEngine(std::make_unique<EmbeddedEngine>(file(), busyTimeoutMs));
         connection.open();
