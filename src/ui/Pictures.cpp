@@ -25,7 +25,7 @@ QPixmap loginBackground(const QSize &size)
     p.setPen(QPen(QColor(255, 255, 255, 40), 2));
     for (int i = 0; i < 6; ++i)
         p.drawEllipse(QPoint(size.width() / 2, size.height() / 3), 40 + i * 28, 40 + i * 28);
-    QFont f(QStringLiteral("DejaVu Sans"), 22, QFont::Bold);
+    QFont f(QStringLiteral("Tahoma"), 22, QFont::Bold);
     p.setFont(f);
     p.setPen(Qt::white);
     p.drawText(QRect(0, size.height() / 3 - 20, size.width(), 40), Qt::AlignCenter, QStringLiteral("Marvendo"));
@@ -76,7 +76,7 @@ QPixmap support(const QSize &size)
     tail.lineTo(r.left() + 22, r.bottom());
     p.drawPath(tail);
     p.setPen(Qt::white);
-    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 14, QFont::Bold));
+    p.setFont(QFont(QStringLiteral("Tahoma"), 14, QFont::Bold));
     p.drawText(r, Qt::AlignCenter, QStringLiteral("?"));
     return pm;
 }
@@ -105,7 +105,7 @@ QPixmap appIcon()
     p.setPen(Qt::NoPen);
     p.drawRoundedRect(pm.rect().adjusted(2, 2, -2, -2), 12, 12);
     p.setPen(Qt::white);
-    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 30, QFont::Bold));
+    p.setFont(QFont(QStringLiteral("Tahoma"), 30, QFont::Bold));
     p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("M"));
     return pm;
 }
