@@ -11,6 +11,7 @@
 #include "grouping/Attendance.h"
 #include "grouping/AttendanceRecorder.h"
 #include "grouping/GroupingSql.h"
+#include "platform/Platform.h"
 #include "storage/EmbeddedEngine.h"
 #include "storage/ModuleTables.h"
 #include "storage/SqlTranslator.h"
@@ -186,6 +187,7 @@ BENCHMARK(BM_FinalizationWrites)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    Platform::keepLocalTimeZone(); // as the program does at start
     QApplication app(argc, argv);
     QTemporaryDir dir;
     g_dir = &dir;

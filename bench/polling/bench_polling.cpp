@@ -5,6 +5,7 @@
 // today among 100,000 others. Prints the ratio at the end.
 
 #include "grouping/GroupingSql.h"
+#include "platform/Platform.h"
 #include "storage/DbQuery.h"
 #include "storage/EmbeddedEngine.h"
 #include "storage/SqlFunctions.h"
@@ -281,6 +282,7 @@ public:
 
 int main(int argc, char **argv)
 {
+    Platform::keepLocalTimeZone(); // as the program does at start
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     store(); // built before any timing

@@ -4,6 +4,7 @@
 #include "FrmPrincipal.h"
 #include "maintenance/Form2.h"
 #include "storage/AppSettings.h"
+#include "platform/Platform.h"
 #include "ui/Pictures.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ namespace Application {
 
 void setUp()
 {
+    Platform::keepLocalTimeZone();
     // The module works in Brazilian formats whatever the machine's locale.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     // Stand-ins of the same size and weight where the faces are missing.

@@ -6,6 +6,11 @@
 namespace Platform {
 QString computerName(); // empty when it cannot be read
 
+// Linux: with TZ unset, glibc checks /etc/localtime again at every local-time
+// conversion (a file-system call per date read from the store). Naming the
+// file once lets it keep the zone; a zone change then needs a restart.
+void keepLocalTimeZone();
+
 // Start with the system: Windows writes the value "Marvendo" under
 // HKLM\...\Run; Linux writes a per-user XDG autostart entry.
 // Throws std::runtime_error when the registration cannot be written.

@@ -13,6 +13,13 @@ namespace Platform {
 
 QString computerName() { return QSysInfo::machineHostName(); }
 
+void keepLocalTimeZone()
+{
+    if (qEnvironmentVariableIsSet("TZ") || !QFile::exists(QStringLiteral("/etc/localtime")))
+        return;
+    qputenv("TZ", ":/etc/localtime");
+}
+
 QString autostartLocation()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)

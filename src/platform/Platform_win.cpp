@@ -15,6 +15,8 @@ QString computerName()
     return QString::fromWCharArray(buffer, int(size));
 }
 
+void keepLocalTimeZone() {}
+
 static const wchar_t *kRunKey = L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUN";
 
 QString autostartLocation() { return QStringLiteral("HKLM\\SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUN\\Marvendo"); }
