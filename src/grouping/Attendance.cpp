@@ -359,11 +359,18 @@ void Attendance::finalize()
     }
 
     m_w.EdtObs->clear();
-    m_list.refresh();
-    m_model->setRows(m_list.result());
     m_w.PnlAcionamento->show();
     m_w.DBGrid1->show();
     m_w.EdtObs->setFocus();
+    try {
+        m_list.refresh(); // the grouped sequences no longer qualify
+        m_model->setRows(m_list.result());
+    } catch (...) {
+        // Never leave the grouped sequences on screen as if still open.
+        m_list.close();
+        m_model->clear();
+        throw;
+    }
 }
 
 int Attendance::recordAttendance(const Snapshot &snapshot)

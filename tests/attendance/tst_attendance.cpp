@@ -273,6 +273,27 @@ private Q_SLOTS:
         c.closePreviews();
     }
 
+    void failedReport_keepsTheAttendance()
+    {
+        Counter c;
+        FrmPrincipal &form = c.open();
+        c.sale(80, 9, 1, 1);
+        c.f5();
+        c.tick();
+        // The report's products statement fails once the writes are committed.
+        c.sql(QStringLiteral("DROP TABLE Unidades_Venda"));
+        c.clickPanel();
+        QCOMPARE(c.messages().texts().size(), 1);
+        QVERIFY(c.messages().texts().first().startsWith(QStringLiteral("O agrupamento 1 foi gravado")));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Agrupamento_Sequencias")).toInt(), 1);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT Ordem_Vendedor2 FROM Movimento")).toInt(), 1);
+        QVERIFY(form.w.PnlAcionamento->isVisible());
+        QVERIFY(form.w.DBGrid1->isVisible());
+        QVERIFY(!form.Sessao.Modo_Finalizar);
+        QCOMPARE(form.w.PnlAguardando->text(), QStringLiteral("AGUARDANDO / CANCELAR"));
+        QCOMPARE(c.label("LblValorTotal"), QStringLiteral("0"));
+    }
+
     void stalled_thenResumed()
     {
         Counter c;
