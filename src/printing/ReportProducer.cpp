@@ -9,7 +9,9 @@
 
 #include <QAction>
 #include <QPdfWriter>
+#include <QGuiApplication>
 #include <QPrintPreviewDialog>
+#include <QScreen>
 #include <QPrinter>
 
 #include <memory>
@@ -170,6 +172,9 @@ void ReportProducer::showPreview(QWidget *parent)
                      });
     if (auto *fitWidth = preview->findChild<QAction *>(QStringLiteral("fitWidthAction")))
         fitWidth->trigger();
+    // Fills the work area even where no window manager maximizes windows.
+    if (QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        preview->setGeometry(screen->availableGeometry());
     preview->showMaximized();
 }
 
