@@ -46,6 +46,9 @@ ConnectionProfile profileFrom(const SessaoTerminal &s)
     return p;
 }
 
+const QString kLocalFailure = QStringLiteral("Erro ao conectar aos parametros local!");
+const QString kStoreFailure = QStringLiteral("Erro ao conectar ao sql server!");
+
 QString errorText(const std::exception &e)
 {
     if (const auto *db = dynamic_cast<const DbError *>(&e))
@@ -118,11 +121,11 @@ void Startup::localParametersBlock()
             w.PnlTerminal->setText(QStringLiteral("TERMINAL : ") + m_form.Sessao.Cod_Terminal);
         m_form.profileEditor()->load(DM::localConnectionName(), m_form.Sessao.ID_Rede_Padrao);
     } catch (const std::exception &e) {
-        const QString status = QStringLiteral("Erro ao conectar aos parametros local!");
-        w.LblStatus->setText(status);
+        m_localFailed = true;
+        w.LblStatus->setText(kLocalFailure);
         w.LblStatus->adjustSize();
         // The status text has no room for the reason; the log keeps it.
-        m_form.logError(status + QLatin1Char(' ') + errorText(e));
+        m_form.logError(kLocalFailure + QLatin1Char(' ') + errorText(e));
     }
 }
 
@@ -149,9 +152,10 @@ void Startup::storeBlock()
         s.Ping_OK = true;
     } catch (const std::exception &e) {
         s.Ping_OK = false;
-        const QString status = QStringLiteral("Erro ao conectar ao sql server!");
-        m_form.logError(status + QLatin1Char(' ') + errorText(e));
-        w.LblStatus->setText(status);
+        m_form.logError(kStoreFailure + QLatin1Char(' ') + errorText(e));
+        // Without its profile the store cannot be reached either: the local
+        // parameters stay named as the cause.
+        w.LblStatus->setText(m_localFailed ? kLocalFailure : kStoreFailure);
         w.LblStatus->adjustSize();
         w.PnlLogin->hide();
         w.PageControl1->setTabVisible(w.PageControl1->indexOf(w.TabPrincipal), false);

@@ -15,4 +15,5 @@ private:
     void loadBranch();
     void loadPrinters();
     FrmPrincipal &m_form;
+    bool m_localFailed = false;
 };

@@ -240,9 +240,7 @@ private Q_SLOTS:
         junk.close();
         const QByteArray before = fileHash(DataPaths::parametersFile());
         app.start();
-        QVERIFY(app.find<QPlainTextEdit>(QStringLiteral("MmLog"))
-                    ->toPlainText()
-                    .contains(QStringLiteral("Erro ao conectar aos parametros local!")));
+        QCOMPARE(labelText(app, "LblStatus"), QStringLiteral("Erro ao conectar aos parametros local!"));
         QVERIFY(app.form().isVisible());
         app.stop();
         QCOMPARE(fileHash(DataPaths::parametersFile()), before);
@@ -264,11 +262,14 @@ private Q_SLOTS:
         AppFixture app;
         writeParameters(statements);
         app.start();
-        // Without a profile the branch statement fails too, so the status
-        // ends on the store's text; the log keeps both failures.
+        // Without a profile the store block fails too: the status keeps the
+        // cause, the log has both failures with their reasons.
         const QString log = app.find<QPlainTextEdit>(QStringLiteral("MmLog"))->toPlainText();
         QVERIFY2(log.contains(QStringLiteral(" - Erro Erro ao conectar aos parametros local!")), qPrintable(log));
-        QCOMPARE(labelText(app, "LblStatus"), QStringLiteral("Erro ao conectar ao sql server!"));
+        QVERIFY2(log.contains(QStringLiteral(" - Erro Erro ao conectar ao sql server!")), qPrintable(log));
+        QCOMPARE(labelText(app, "LblStatus"), QStringLiteral("Erro ao conectar aos parametros local!"));
+        QVERIFY(!app.form().Sessao.Ping_OK);
+        QVERIFY(!app.find<QWidget>(QStringLiteral("PnlLogin"))->isVisible());
         QCOMPARE(app.form().Sessao.Cod_Filial, QString());
         QCOMPARE(labelText(app, "PnlTerminal"), QString());
         QVERIFY(app.form().isVisible());
