@@ -3,7 +3,7 @@
 #include <QString>
 
 // Marvendo.ini at the root of the data folder: what a site may change and
-// the specification leaves open. Every key has a documented default.
+// the program leaves to each site. Every key has a documented default.
 class AppSettings {
 public:
     enum class Engine { SqlServer, Embedded };
