@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Marvendo.ini at the root of the data folder: what a site may change and
-// the program leaves to each site. Every key has a documented default.
+// Marvendo.ini at the root of the data folder: what a site may change.
+// Every key has a documented default (README).
 class AppSettings {
 public:
     enum class Engine { SqlServer, Embedded };
