@@ -45,12 +45,27 @@ ModuleTables::ModuleTables(StoreConnection &connection, DbQuery &query)
 {
 }
 
+QString ModuleTables::tableProbe(const QString &Tabela)
+{
+    return QStringLiteral("SELECT * FROM SYSOBJECTS WHERE XTYPE = 'U' AND NAME = '") + Tabela + QStringLiteral("'");
+}
+
+QStringList ModuleTables::columnProbe(const QString &Tabela, const QString &Campo)
+{
+    return {QStringLiteral("select tb.name as '") + Tabela + QStringLiteral("',"),
+            QStringLiteral(" co.name as '") + Campo + QStringLiteral("' "),
+            QStringLiteral("from syscolumns as co "),
+            QStringLiteral("inner join "),
+            QStringLiteral(" sysobjects as tb on (tb.id=co.id) "),
+            QStringLiteral("where tb.name = '") + Tabela + QStringLiteral("'"),
+            QStringLiteral(" and co.name = '") + Campo + QStringLiteral("'")};
+}
+
 bool ModuleTables::VerificaExisteTabela(const QString &Tabela)
 {
     try {
         DbQuery probe(m_connection);
-        probe.setSql(QStringLiteral("SELECT * FROM SYSOBJECTS WHERE XTYPE = 'U' AND NAME = '") + Tabela
-                     + QStringLiteral("'"));
+        probe.setSql(tableProbe(Tabela));
         probe.open();
         return !probe.isEmpty();
     } catch (const DbError &) {
@@ -62,13 +77,8 @@ void ModuleTables::Cria_Campo(const QString &Tabela, const QString &Campo, const
 {
     m_query.close();
     m_query.clearSql();
-    m_query.addSql(QStringLiteral("select tb.name as '") + Tabela + QStringLiteral("',"));
-    m_query.addSql(QStringLiteral(" co.name as '") + Campo + QStringLiteral("' "));
-    m_query.addSql(QStringLiteral("from syscolumns as co "));
-    m_query.addSql(QStringLiteral("inner join "));
-    m_query.addSql(QStringLiteral(" sysobjects as tb on (tb.id=co.id) "));
-    m_query.addSql(QStringLiteral("where tb.name = '") + Tabela + QStringLiteral("'"));
-    m_query.addSql(QStringLiteral(" and co.name = '") + Campo + QStringLiteral("'"));
+    for (const QString &line : columnProbe(Tabela, Campo))
+        m_query.addSql(line);
     m_query.open();
     if (!m_query.isEmpty())
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class DbQuery;
 class StoreConnection;
@@ -10,6 +11,10 @@ class StoreConnection;
 class ModuleTables {
 public:
     ModuleTables(StoreConnection &connection, DbQuery &query);
+
+    // The catalogue probes as the module sends them.
+    static QString tableProbe(const QString &Tabela);
+    static QStringList columnProbe(const QString &Tabela, const QString &Campo);
 
     bool VerificaExisteTabela(const QString &Tabela);
     void Cria_Campo(const QString &Tabela, const QString &Campo, const QString &Tipo);

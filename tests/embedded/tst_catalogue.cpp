@@ -2,6 +2,8 @@
 
 #include "ScratchStore.h"
 
+#include "storage/ModuleTables.h"
+
 #include <QTest>
 
 #include <sqlite3.h>
@@ -10,32 +12,23 @@ namespace {
 
 bool tableExists(ScratchStore &store, const QString &table)
 {
-    return !store.open(QStringLiteral("SELECT * FROM SYSOBJECTS WHERE XTYPE = 'U' AND NAME = '") + table
-                       + QLatin1Char('\''))
-                ->isEmpty();
+    return !store.open(ModuleTables::tableProbe(table))->isEmpty();
 }
 
 // The seven-line column probe, line by line as the module adds them.
 bool columnExists(ScratchStore &store, const QString &table, const QString &column)
 {
     DbQuery q(store.connection);
-    q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("select tb.name as '") + table + QStringLiteral("',"));
-    q.addSql(QStringLiteral(" co.name as '") + column + QStringLiteral("' "));
-    q.addSql(QStringLiteral("from syscolumns as co "));
-    q.addSql(QStringLiteral("inner join "));
-    q.addSql(QStringLiteral(" sysobjects as tb on (tb.id=co.id) "));
-    q.addSql(QStringLiteral("where tb.name = '") + table + QLatin1Char('\''));
-    q.addSql(QStringLiteral(" and co.name = '") + column + QLatin1Char('\''));
+    for (const QString &line : ModuleTables::columnProbe(table, column))
+        q.addSql(line);
     q.open();
     return !q.isEmpty();
 }
 
 void addColumnIfMissing(ScratchStore &store, const QString &table, const QString &column, const QString &type)
 {
-    if (!columnExists(store, table, column))
-        store.exec(QStringLiteral("Alter Table ") + table + QStringLiteral(" add ") + column + QLatin1Char(' ') + type);
+    DbQuery q(store.connection);
+    ModuleTables(store.connection, q).Cria_Campo(table, column, type);
 }
 
 } // namespace
