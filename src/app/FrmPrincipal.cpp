@@ -30,6 +30,7 @@ FrmPrincipal::FrmPrincipal(const AppSettings &settings, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_settings(settings)
 {
     setObjectName(QStringLiteral("FrmPrincipal"));
+    setWindowTitle(QStringLiteral("Marvendo")); // the operator lookup replaces it
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(11);
     setFont(f);
