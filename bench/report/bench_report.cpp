@@ -4,6 +4,7 @@
 // Target: report / bare <= 1.5.
 
 #include "printing/GroupingReport.h"
+#include "printing_common/SampleReport.h"
 #include "printing/Masks.h"
 #include "printing/ReportFonts.h"
 
@@ -21,18 +22,7 @@ constexpr int Lines = 2000;
 GroupingReport makeReport()
 {
     GroupingReport report;
-    ReportLabels &L = report.labels;
-    L.QRLblLoja1 = QStringLiteral("1 - MARVENDO MATRIZ LTDA");
-    L.QRLblLojaEnd = QStringLiteral("RUA DAS FLORES, 100 - CENTRO");
-    L.QRLblLojaCidadeUF = QStringLiteral("CAMPINAS/SP");
-    L.QRLblLojaFones = QStringLiteral("(19) 3222-1000 / (19) 3222-1001");
-    L.QRLblLojaPag2 = QStringLiteral("MARVENDO MATRIZ LTDA");
-    L.QRLlbCodAgrupamento = QStringLiteral("58");
-    L.QRLblOperador = QStringLiteral("12 - 12-JOANA");
-    L.QRLblDt = QStringLiteral("05/03/2025");
-    L.QRLblCliente = QStringLiteral("77 - MARIA DA SILVA");
-    L.QRLblObs = QStringLiteral("CLIENTE BALCAO");
-    L.QRLabel13 = QStringLiteral("Quintrel - (11) 4000-1234");
+    report.labels = sampleLabels();
     for (int i = 0; i < Lines; ++i) {
         ProdutoLinha row;
         row.Nome = QStringLiteral("PRODUTO DE TESTE NUMERO %1").arg(i);
