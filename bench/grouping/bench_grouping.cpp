@@ -4,10 +4,9 @@
 //  - the store writes of a finalization of 100 sequences vs the same
 //    statements run bare on sqlite3.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_grouping
-#include "app/DM.h"
-#include "app/MainLayout.h"
-#include "app/MainWidgets.h"
-#include "app/SessaoTerminal.h"
+#include "session/DM.h"
+#include "grouping/PrincipalTab.h"
+#include "session/SessaoTerminal.h"
 #include "grouping/Attendance.h"
 #include "grouping/AttendanceRecorder.h"
 #include "grouping/GroupingSql.h"
@@ -101,12 +100,11 @@ void BM_BarePollingStatement(benchmark::State &state)
 void BM_PollTick(benchmark::State &state)
 {
     QWidget window;
-    MainWidgets w;
-    buildMainLayout(&window, w);
+    QWidget page(&window);
+    PrincipalTab tab(&page);
     SessaoTerminal sessao;
     sessao.Filial.Ordem = QStringLiteral("11");
     sessao.Cod_Filial = QStringLiteral("1");
-    w.EdtCodUsuario->setText(QStringLiteral("12"));
     DM dm;
     dm.UniConnection1.setEngine(std::make_unique<EmbeddedEngine>(storePath()));
     dm.UniConnection1.open();
@@ -114,7 +112,8 @@ void BM_PollTick(benchmark::State &state)
     Attendance::Hooks hooks;
     hooks.window = &window;
     hooks.timerBuscaSeq = &timer;
-    Attendance attendance(sessao, dm, w, hooks);
+    hooks.operatorCode = [] { return QStringLiteral("12"); };
+    Attendance attendance(sessao, dm, tab, hooks);
     attendance.TimerBuscaSeqTimer(); // opens the list; later ticks refresh it
     for (auto _ : state) {
         attendance.TimerBuscaSeqTimer();

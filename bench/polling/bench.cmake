@@ -1,2 +1,2 @@
 add_executable(bench_polling ${CMAKE_CURRENT_LIST_DIR}/bench_polling.cpp)
-target_link_libraries(bench_polling PRIVATE marvendo_core benchmark::benchmark)
+target_link_libraries(bench_polling PRIVATE marvendo_app benchmark::benchmark)

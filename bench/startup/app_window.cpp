@@ -2,7 +2,7 @@
 //   bench_startup_app --prepare DIR   builds a store and a data folder in DIR
 //   bench_startup_app DIR             starts the real window on it
 #include "app/Application.h"
-#include "app/DM.h"
+#include "session/DM.h"
 #include "app/FrmPrincipal.h"
 #include "maintenance/Form2.h"
 #include "platform/DataPaths.h"
@@ -61,7 +61,7 @@ int main(int argc, char *argv[])
     Form2 form2(&form);
     form.attach(&dm, &form2);
     QObject::connect(&form, &FrmPrincipal::startupFinished, &app, [&] {
-        if (!form.Sessao.Ping_OK)
+        if (!form.session().Ping_OK)
             std::fprintf(stderr, "start-up did not reach the sign-in panel\n");
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
     });

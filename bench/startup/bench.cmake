@@ -1,5 +1,5 @@
 add_executable(bench_startup_empty ${CMAKE_CURRENT_LIST_DIR}/empty_window.cpp)
 target_link_libraries(bench_startup_empty PRIVATE Qt6::Widgets)
 add_executable(bench_startup_app ${CMAKE_CURRENT_LIST_DIR}/app_window.cpp)
-target_link_libraries(bench_startup_app PRIVATE marvendo_core)
+target_link_libraries(bench_startup_app PRIVATE marvendo_app)
 set_target_properties(bench_startup_empty bench_startup_app PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

@@ -1,6 +1,6 @@
 #include "Application.h"
 
-#include "DM.h"
+#include "session/DM.h"
 #include "FrmPrincipal.h"
 #include "maintenance/Form2.h"
 #include "storage/AppSettings.h"

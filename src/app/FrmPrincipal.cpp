@@ -1,29 +1,34 @@
 #include "FrmPrincipal.h"
 
-#include "DM.h"
-#include "MainLayout.h"
+#include "AboutPanel.h"
+#include "LogTab.h"
+#include "MainTabs.h"
+#include "ParametrosTab.h"
 #include "ProfileEditor.h"
 #include "Startup.h"
-#include "platform/Platform.h"
-#include "signin/SignIn.h"
+#include "TopBar.h"
+#include "consultation/ConsultasTab.h"
 #include "grouping/Attendance.h"
+#include "grouping/PrincipalTab.h"
+#include "platform/Platform.h"
 #include "printing/ReportProducer.h"
+#include "session/DM.h"
+#include "signin/ClosingPanel.h"
+#include "signin/LoginPanel.h"
+#include "signin/SignIn.h"
 #include "storage/DbError.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Widgets.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLocale>
+#include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 
 FrmPrincipal::FrmPrincipal(const AppSettings &settings, QWidget *parent)
@@ -37,28 +42,15 @@ FrmPrincipal::FrmPrincipal(const AppSettings &settings, QWidget *parent)
     resize(654, 535);
     move(0, 165);
 
-    buildMainLayout(this, w);
-    m_profileEditor = new ProfileEditor(w.Panel1);
+    buildPanels();
+    m_profileEditor = new ProfileEditor(m_parametros->Panel1);
     m_popupMenu = new QMenu(this);
     m_popupMenu->setObjectName(QStringLiteral("PopupMenu1"));
 
-    if (auto *web = findChild<QLabel *>(QStringLiteral("Label19"))) {
-        web->setText(m_settings.makerWebAddress);
-        web->adjustSize();
-    }
-    if (auto *phones = findChild<QLabel *>(QStringLiteral("Label20"))) {
-        phones->setText(m_settings.makerPhones);
-        phones->adjustSize();
-    }
-
-    TimerBuscaSeq.setObjectName(QStringLiteral("TimerBuscaSeq"));
-    TimerBuscaSeq.setInterval(3000);
-    TimerAbertura.setObjectName(QStringLiteral("TimerAbertura"));
-    TimerAbertura.setInterval(1000);
-    TimerMonitoraComandos.setObjectName(QStringLiteral("TimerMonitoraComandos"));
-    TimerMonitoraComandos.setInterval(10000);
-    TimeVerificaConexao.setObjectName(QStringLiteral("TimeVerificaConexao"));
-    TimeVerificaConexao.setInterval(4000);
+    m_timerBuscaSeq = makeTimer("TimerBuscaSeq", 3000);
+    m_timerAbertura = makeTimer("TimerAbertura", 1000);
+    m_timerMonitoraComandos = makeTimer("TimerMonitoraComandos", 10000);
+    m_timeVerificaConexao = makeTimer("TimeVerificaConexao", 4000);
 
     wire();
     qApp->installEventFilter(this);
@@ -67,6 +59,36 @@ FrmPrincipal::FrmPrincipal(const AppSettings &settings, QWidget *parent)
 
 FrmPrincipal::~FrmPrincipal() { qApp->removeEventFilter(this); }
 
+QTimer *FrmPrincipal::makeTimer(const char *name, int interval)
+{
+    auto *timer = new QTimer(this);
+    timer->setObjectName(QLatin1String(name));
+    timer->setInterval(interval);
+    return timer;
+}
+
+// Creation order is the focus order; the stacking, bottom to top: minimize,
+// tabs, about, sign-out, close, closing confirmation, sign-in panel.
+void FrmPrincipal::buildPanels()
+{
+    m_topBar = std::make_unique<TopBar>(this);
+    m_closing = std::make_unique<ClosingPanel>(this);
+    m_tabs = std::make_unique<MainTabs>(this);
+    m_principal = std::make_unique<PrincipalTab>(m_tabs->TabPrincipal);
+    m_consultas = std::make_unique<ConsultasTab>(m_tabs->TabAtendimentos);
+    m_parametros = std::make_unique<ParametrosTab>(m_tabs->TabParametros);
+    m_log = std::make_unique<LogTab>(m_tabs->TabSheet1);
+    m_about = std::make_unique<AboutPanel>(this, m_settings.makerWebAddress, m_settings.makerPhones);
+    m_topBar->PnlMinimizar->lower();
+    m_tabs->PageControl1->raise();
+    m_about->PnlSobre->raise();
+    m_topBar->PnlDeslogar->raise();
+    m_topBar->PnlFechar->raise();
+    m_closing->PnlConfirmaFechamento->raise();
+    m_login = std::make_unique<LoginPanel>(this);
+    m_login->PnlLogin->raise();
+}
+
 void FrmPrincipal::attach(DM *dm, Form2 *form2)
 {
     m_dm = dm;
@@ -74,18 +96,24 @@ void FrmPrincipal::attach(DM *dm, Form2 *form2)
 
     SignIn::Hooks hooks;
     hooks.window = this;
-    hooks.timerAbertura = &TimerAbertura;
-    hooks.timeVerificaConexao = &TimeVerificaConexao;
-    hooks.timerBuscaSeq = &TimerBuscaSeq;
+    hooks.timerAbertura = m_timerAbertura;
+    hooks.timeVerificaConexao = m_timeVerificaConexao;
+    hooks.timerBuscaSeq = m_timerBuscaSeq;
     hooks.log = [this](const QString &line) { logError(line); };
     hooks.endProgram = [this] { endProgram(); };
-    hooks.signedOut = [this] { m_attendance->clearList(); };
-    m_signIn = new SignIn(Sessao, *m_dm, w, m_settings, hooks);
+    hooks.signedOut = [this] { m_attendance->signedOut(); };
+    hooks.operatorNamed = [this](const QString &nome) {
+        m_about->LblNomeUsuario->setText(nome);
+        setWindowTitle(nome);
+    };
+    hooks.setParametrosVisible = [this](bool visible) { m_tabs->setTabVisible(m_tabs->TabParametros, visible); };
+    hooks.showParametros = [this] { m_tabs->PageControl1->setCurrentWidget(m_tabs->TabParametros); };
+    m_signIn = new SignIn(m_sessao, *m_dm, *m_login, *m_closing, m_settings, hooks);
 
-    m_report = std::make_unique<ReportProducer>(Sessao, m_settings.makerSupportPhone);
+    m_report = std::make_unique<ReportProducer>(ReportSetup{}, m_settings.makerSupportPhone);
     Attendance::Hooks grouping;
     grouping.window = this;
-    grouping.timerBuscaSeq = &TimerBuscaSeq;
+    grouping.timerBuscaSeq = m_timerBuscaSeq;
     grouping.report = m_report.get();
     grouping.log = [this](const QString &line) { logError(line); };
     grouping.leaveStayOnTop = [this] { leaveStayOnTop(); };
@@ -94,27 +122,29 @@ void FrmPrincipal::attach(DM *dm, Form2 *form2)
         raise();
         activateWindow();
     };
-    m_attendance = new Attendance(Sessao, *m_dm, w, grouping);
+    grouping.operatorCode = [this] { return m_signIn->operatorCode(); };
+    grouping.operatorName = [this] { return m_about->LblNomeUsuario->text(); };
+    m_attendance = new Attendance(m_sessao, *m_dm, *m_principal, grouping);
     auto attend = [this](auto reaction) {
         return [this, reaction] { guarded(this, [&] { (m_attendance->*reaction)(); }); };
     };
-    connect(&TimerBuscaSeq, &QTimer::timeout, this, attend(&Attendance::TimerBuscaSeqTimer));
-    connect(w.PnlAcionamento, &ClickLabel::clicked, this, attend(&Attendance::PnlAcionamentoClick));
-    connect(w.PnlAguardando, &ClickLabel::clicked, this, attend(&Attendance::PnlAguardandoClick));
-    connect(w.BtnZeraSequencias, &QPushButton::clicked, this, attend(&Attendance::BtnZeraSequenciasClick));
+    connect(m_timerBuscaSeq, &QTimer::timeout, this, attend(&Attendance::TimerBuscaSeqTimer));
+    connect(m_principal->PnlAcionamento, &ClickLabel::clicked, this, attend(&Attendance::PnlAcionamentoClick));
+    connect(m_principal->PnlAguardando, &ClickLabel::clicked, this, attend(&Attendance::PnlAguardandoClick));
+    connect(m_about->BtnZeraSequencias, &QPushButton::clicked, this, attend(&Attendance::BtnZeraSequenciasClick));
 
     auto route = [this](auto reaction) { return [this, reaction] { guarded(this, [&] { (m_signIn->*reaction)(); }); }; };
-    connect(w.EdtCodUsuario, &ExitLineEdit::exited, this, [this] {
+    connect(m_login->EdtCodUsuario, &ExitLineEdit::exited, this, [this] {
         // Hiding the sign-in panel moves the focus too; that is no exit.
-        if (w.PnlLogin->isVisible())
+        if (m_login->PnlLogin->isVisible())
             guarded(this, [this] { m_signIn->EdtCodUsuarioExit(); });
     });
-    connect(w.ImgConfirmarAcesso, &ClickLabel::clicked, this, route(&SignIn::ImgConfirmarAcessoClick));
-    connect(w.Image5, &ClickLabel::clicked, this, route(&SignIn::Image5Click));
-    connect(w.PnlDeslogar, &ClickLabel::clicked, this, route(&SignIn::PnlDeslogarClick));
-    connect(w.PnlFechar, &ClickLabel::clicked, this, route(&SignIn::PnlFecharClick));
-    connect(w.BtnCancelaSaida, &QPushButton::clicked, this, route(&SignIn::BtnCancelaSaidaClick));
-    connect(w.BtnConfirmaSaida, &QPushButton::clicked, this, route(&SignIn::BtnConfirmaSaidaClick));
+    connect(m_login->ImgConfirmarAcesso, &ClickLabel::clicked, this, route(&SignIn::ImgConfirmarAcessoClick));
+    connect(m_login->Image5, &ClickLabel::clicked, this, route(&SignIn::Image5Click));
+    connect(m_topBar->PnlDeslogar, &ClickLabel::clicked, this, route(&SignIn::PnlDeslogarClick));
+    connect(m_topBar->PnlFechar, &ClickLabel::clicked, this, route(&SignIn::PnlFecharClick));
+    connect(m_closing->BtnCancelaSaida, &QPushButton::clicked, this, route(&SignIn::BtnCancelaSaidaClick));
+    connect(m_closing->BtnConfirmaSaida, &QPushButton::clicked, this, route(&SignIn::BtnConfirmaSaidaClick));
 }
 
 DM &FrmPrincipal::dm() const
@@ -125,14 +155,14 @@ DM &FrmPrincipal::dm() const
 
 void FrmPrincipal::wire()
 {
-    connect(w.PnlMinimizar, &ClickLabel::clicked, this, [this] { guarded(this, [this] { PnlMinimizarClick(); }); });
-    connect(w.BitBtn5, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn5Click(); }); });
-    connect(w.BitBtn6, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn6Click(); }); });
-    connect(w.ImgHelpDesk2, &ClickLabel::clicked, this, [this] { guarded(this, [this] { ImgHelpDesk2Click(); }); });
-    connect(w.Image1, &ClickLabel::clicked, this, [this] { guarded(this, [this] { ImgHelpDesk2Click(); }); });
-    connect(w.SpeedButton3, &QPushButton::clicked, this, [this] { guarded(this, [this] { SpeedButton3Click(); }); });
-    connect(w.SpeedButton4, &QPushButton::clicked, this, [this] { guarded(this, [this] { SpeedButton4Click(); }); });
-    connect(&TimerAbertura, &QTimer::timeout, this, [this] { guarded(this, [this] { TimerAberturaTimer(); }); });
+    connect(m_topBar->PnlMinimizar, &ClickLabel::clicked, this, [this] { guarded(this, [this] { PnlMinimizarClick(); }); });
+    connect(m_principal->BitBtn5, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn5Click(); }); });
+    connect(m_about->BitBtn6, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn6Click(); }); });
+    connect(m_about->ImgHelpDesk2, &ClickLabel::clicked, this, [this] { guarded(this, [this] { ImgHelpDesk2Click(); }); });
+    connect(m_login->Image1, &ClickLabel::clicked, this, [this] { guarded(this, [this] { ImgHelpDesk2Click(); }); });
+    connect(m_parametros->SpeedButton3, &QPushButton::clicked, this, [this] { guarded(this, [this] { SpeedButton3Click(); }); });
+    connect(m_parametros->SpeedButton4, &QPushButton::clicked, this, [this] { guarded(this, [this] { SpeedButton4Click(); }); });
+    connect(m_timerAbertura, &QTimer::timeout, this, [this] { guarded(this, [this] { TimerAberturaTimer(); }); });
     if (auto *post = findChild<QPushButton *>(QStringLiteral("DBNavigator1Post")))
         connect(post, &QPushButton::clicked, this, [this] { guarded(this, [this] { m_profileEditor->post(); }); });
 }
@@ -151,7 +181,19 @@ void FrmPrincipal::showEvent(QShowEvent *event)
 
 void FrmPrincipal::FormShow()
 {
-    Startup(*this).FormShow();
+    StartupView view;
+    view.window = this;
+    view.login = m_login.get();
+    view.about = m_about.get();
+    view.principal = m_principal.get();
+    view.consultas = m_consultas.get();
+    view.tabs = m_tabs.get();
+    view.profileEditor = m_profileEditor;
+    view.popupMenu = m_popupMenu;
+    view.timerMonitoraComandos = m_timerMonitoraComandos;
+    view.log = [this](const QString &line) { logError(line); };
+    view.requestEnd = [this] { requestEnd(); };
+    Startup(m_sessao, dm(), m_settings, view).FormShow();
     if (m_endRequested)
         QTimer::singleShot(0, this, &FrmPrincipal::endProgram);
 }
@@ -161,28 +203,14 @@ void FrmPrincipal::requestEnd() { m_endRequested = true; }
 void FrmPrincipal::endProgram()
 {
     m_endRequested = true;
-    TimerBuscaSeq.stop();
+    m_timerBuscaSeq->stop();
     hide();
     Q_EMIT programEnded();
     if (m_quitOnEnd)
         QCoreApplication::quit();
 }
 
-QString FrmPrincipal::serverText() const
-{
-    // The embedded store does not use the profile's server: name its file.
-    if (m_settings.engine == AppSettings::Engine::Embedded)
-        return QFileInfo(m_settings.embeddedFile).fileName() + QStringLiteral(" (banco embutido)");
-    return Sessao.Servidor;
-}
-
-void FrmPrincipal::logError(const QString &message)
-{
-    const QLocale locale;
-    const QDateTime now = QDateTime::currentDateTime();
-    w.MmLog->appendPlainText(locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-                             + locale.toString(now.time(), QLocale::LongFormat) + QStringLiteral(" - Erro ") + message);
-}
+void FrmPrincipal::logError(const QString &message) { m_log->logError(message); }
 
 bool FrmPrincipal::eventFilter(QObject *watched, QEvent *event)
 {
@@ -199,7 +227,7 @@ bool FrmPrincipal::eventFilter(QObject *watched, QEvent *event)
 // While the closing confirmation is up, Enter and Esc belong to its buttons.
 bool FrmPrincipal::confirmationKeys(QKeyEvent *event)
 {
-    if (!w.PnlConfirmaFechamento->isVisible())
+    if (!m_closing->PnlConfirmaFechamento->isVisible())
         return false;
     switch (event->key()) {
     case Qt::Key_Return:
@@ -207,10 +235,10 @@ bool FrmPrincipal::confirmationKeys(QKeyEvent *event)
         if (auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget()))
             button->click();
         else
-            w.BtnConfirmaSaida->click();
+            m_closing->BtnConfirmaSaida->click();
         return true;
     case Qt::Key_Escape:
-        w.BtnCancelaSaida->click();
+        m_closing->BtnCancelaSaida->click();
         return true;
     default:
         return false;
@@ -227,8 +255,8 @@ void FrmPrincipal::FormKeyDown(QKeyEvent *event)
             break;
         case Qt::Key_F3:
             // Only the "Principal" tab holds the field; elsewhere F3 does nothing.
-            if (w.PageControl1->currentWidget() == w.TabPrincipal)
-                w.EdtObs->setFocus(Qt::OtherFocusReason);
+            if (m_tabs->PageControl1->currentWidget() == m_tabs->TabPrincipal)
+                m_principal->EdtObs->setFocus(Qt::OtherFocusReason);
             break;
         case Qt::Key_F4:
             if (m_signIn)
@@ -250,13 +278,9 @@ void FrmPrincipal::FormKeyDown(QKeyEvent *event)
 
 void FrmPrincipal::PnlMinimizarClick() { showMinimized(); }
 
-void FrmPrincipal::BitBtn5Click()
-{
-    w.PnlSobre->show();
-    w.PnlSobre->move(17, w.PnlSobre->y());
-}
+void FrmPrincipal::BitBtn5Click() { m_about->show(); }
 
-void FrmPrincipal::BitBtn6Click() { w.PnlSobre->hide(); }
+void FrmPrincipal::BitBtn6Click() { m_about->PnlSobre->hide(); }
 
 void FrmPrincipal::ImgHelpDesk2Click() { QDesktopServices::openUrl(QUrl(m_settings.supportPortalUrl)); }
 
@@ -274,7 +298,7 @@ void FrmPrincipal::SpeedButton4Click()
 
 void FrmPrincipal::TimerAberturaTimer()
 {
-    TimerAbertura.stop();
+    m_timerAbertura->stop();
     // The update check arrives with the maintenance subsystem.
 }
 

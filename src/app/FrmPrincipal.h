@@ -1,23 +1,31 @@
 #pragma once
 
-#include "MainWidgets.h"
-#include "SessaoTerminal.h"
+#include "session/SessaoTerminal.h"
 #include "storage/AppSettings.h"
 
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
 
+class Attendance;
 class DM;
 class Form2;
 class ProfileEditor;
 class QMenu;
-class SignIn;
-class Attendance;
+class QTimer;
 class ReportProducer;
+class SignIn;
+struct AboutPanel;
+struct ClosingPanel;
+struct ConsultasTab;
+struct LogTab;
+struct LoginPanel;
+struct MainTabs;
+struct ParametrosTab;
+struct PrincipalTab;
+struct TopBar;
 
-// The main window: builds the controls and routes their events to the
+// The main window: assembles the panels, routes keys and events to the
 // subsystems. It holds no SQL.
 class FrmPrincipal : public QWidget {
     Q_OBJECT
@@ -29,20 +37,10 @@ public:
     // the window, then hands them over before the first showing.
     void attach(DM *dm, Form2 *form2);
 
-    SessaoTerminal Sessao;
-    MainWidgets w;
-
-    QTimer TimerBuscaSeq;
-    QTimer TimerAbertura;
-    QTimer TimerMonitoraComandos;
-    QTimer TimeVerificaConexao;
-
+    const SessaoTerminal &session() const { return m_sessao; }
     DM &dm() const;
     Form2 *form2() const { return m_form2; }
     const AppSettings &settings() const { return m_settings; }
-    ProfileEditor *profileEditor() const { return m_profileEditor; }
-    QMenu *popupMenu() const { return m_popupMenu; }
-    QString serverText() const;
 
     bool startupDone() const { return m_startupDone; }
     bool endRequested() const { return m_endRequested; }
@@ -81,10 +79,29 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildPanels();
     void wire();
     bool confirmationKeys(QKeyEvent *event);
+    QTimer *makeTimer(const char *name, int interval);
 
     AppSettings m_settings;
+    SessaoTerminal m_sessao;
+
+    QTimer *m_timerBuscaSeq = nullptr;
+    QTimer *m_timerAbertura = nullptr;
+    QTimer *m_timerMonitoraComandos = nullptr;
+    QTimer *m_timeVerificaConexao = nullptr;
+
+    std::unique_ptr<TopBar> m_topBar;
+    std::unique_ptr<ClosingPanel> m_closing;
+    std::unique_ptr<MainTabs> m_tabs;
+    std::unique_ptr<PrincipalTab> m_principal;
+    std::unique_ptr<ConsultasTab> m_consultas;
+    std::unique_ptr<ParametrosTab> m_parametros;
+    std::unique_ptr<LogTab> m_log;
+    std::unique_ptr<AboutPanel> m_about;
+    std::unique_ptr<LoginPanel> m_login;
+
     DM *m_dm = nullptr;
     Form2 *m_form2 = nullptr;
     ProfileEditor *m_profileEditor = nullptr;

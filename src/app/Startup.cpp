@@ -1,9 +1,15 @@
 #include "Startup.h"
 
-#include "DM.h"
-#include "FrmPrincipal.h"
+#include "AboutPanel.h"
+#include "MainTabs.h"
 #include "ProfileEditor.h"
 #include "StartupSql.h"
+#include "consultation/ConsultasTab.h"
+#include "grouping/PrincipalTab.h"
+#include "session/DM.h"
+#include "session/SessaoTerminal.h"
+#include "signin/LoginPanel.h"
+#include "storage/AppSettings.h"
 #include "maintenance/Version.h"
 #include "platform/DataPaths.h"
 #include "platform/Platform.h"
@@ -58,16 +64,27 @@ QString errorText(const std::exception &e)
 
 } // namespace
 
-Startup::Startup(FrmPrincipal &form) : m_form(form) {}
+Startup::Startup(SessaoTerminal &sessao, DM &dm, const AppSettings &settings, StartupView view)
+    : m_sessao(sessao), m_dm(dm), m_settings(settings), m_view(std::move(view))
+{
+}
+
+QString Startup::serverText() const
+{
+    // The embedded store does not use the profile's server: name its file.
+    if (m_settings.engine == AppSettings::Engine::Embedded)
+        return QFileInfo(m_settings.embeddedFile).fileName() + QStringLiteral(" (banco embutido)");
+    return m_sessao.Servidor;
+}
 
 void Startup::FormShow()
 {
-    MainWidgets &w = m_form.w;
-    SessaoTerminal &s = m_form.Sessao;
+    SessaoTerminal &s = m_sessao;
+    QWidget *const window = m_view.window;
 
     // Steps before the two blocks have no handling of their own: a failure
     // is reported and the rest of the sequence does not run.
-    const bool prepared = guarded(&m_form, [&] {
+    const bool prepared = guarded(window, [&] {
         s.Nome_Computador = Platform::computerName();
         QDir().mkpath(DataPaths::parametersFolder());
         LocalParametersTemplate::writeIfMissing(DataPaths::parametersFile());
@@ -77,25 +94,25 @@ void Startup::FormShow()
             if (icon.pixmap(QSize(16, 16)).isNull())
                 throw std::runtime_error(QStringLiteral("Não foi possível ler o ícone %1.")
                                              .arg(DataPaths::trayIconFile()).toStdString());
-            auto *tray = new QSystemTrayIcon(icon, &m_form);
+            auto *tray = new QSystemTrayIcon(icon, window);
             tray->setObjectName(QStringLiteral("TrayIcon"));
-            tray->setContextMenu(m_form.popupMenu());
+            tray->setContextMenu(m_view.popupMenu);
             tray->show();
         }
 
         s.Versao_Modulo = currentVersionText();
-        w.LblVersaoLogim->setText(s.Versao_Modulo);
-        w.LblVersaoLogim->adjustSize();
-        w.LblVersao->setText(s.Versao_Modulo);
-        w.LblVersao->adjustSize();
+        m_view.login->LblVersaoLogim->setText(s.Versao_Modulo);
+        m_view.login->LblVersaoLogim->adjustSize();
+        m_view.about->LblVersao->setText(s.Versao_Modulo);
+        m_view.about->LblVersao->adjustSize();
 
-        w.Dt1->setDate(QDate::currentDate());
-        w.Dt2->setDate(QDate::currentDate());
+        m_view.consultas->Dt1->setDate(QDate::currentDate());
+        m_view.consultas->Dt2->setDate(QDate::currentDate());
 
-        if (QScreen *screen = m_form.screen() ? m_form.screen() : QGuiApplication::primaryScreen()) {
+        if (QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
             if (area.isValid())
-                m_form.move(area.right() + 1 - m_form.width(), area.bottom() + 1 - m_form.height());
+                window->move(area.right() + 1 - window->width(), area.bottom() + 1 - window->height());
         }
     });
     if (!prepared)
@@ -104,70 +121,81 @@ void Startup::FormShow()
     localParametersBlock();
     storeBlock();
 
-    w.PnlLogin->setGeometry(m_form.rect());
-    w.ImgLogin->setGeometry(w.PnlLogin->rect());
+    m_view.login->PnlLogin->setGeometry(window->rect());
+    m_view.login->ImgLogin->setGeometry(m_view.login->PnlLogin->rect());
 }
 
 void Startup::localParametersBlock()
 {
-    MainWidgets &w = m_form.w;
+    LoginPanel &login = *m_view.login;
+    SessaoTerminal &s = m_sessao;
     try {
-        LocalParameters local(m_form.dm().UniSQLite());
-        const auto outcome = local.CarregaParametrosLocais(m_form.Sessao, m_form.settings(),
-                                                           [&](const QString &text) { Messages::info(&m_form, text); });
+        LocalParameters local(m_dm.UniSQLite());
+        const auto outcome = local.CarregaParametrosLocais(
+            m_settings, [&](const QString &text) { Messages::info(m_view.window, text); });
+        const LocalProfile &p = outcome.profile;
+        s.ID_Rede_Padrao = p.ID_Rede_Padrao;
+        if (p.found) {
+            s.Servidor = p.Servidor;
+            s.Usuario = p.Usuario;
+            s.Senha = p.Senha;
+            s.Nome_Banco = p.Nome_Banco;
+            s.Cod_Filial = p.Cod_Filial;
+            s.Cod_Terminal = p.Cod_Terminal;
+        }
         if (outcome.createdRede)
-            m_form.requestEnd();
-        if (outcome.profileFound)
-            w.PnlTerminal->setText(QStringLiteral("TERMINAL : ") + m_form.Sessao.Cod_Terminal);
-        m_form.profileEditor()->load(DM::localConnectionName(), m_form.Sessao.ID_Rede_Padrao);
+            m_view.requestEnd();
+        if (p.found)
+            login.PnlTerminal->setText(QStringLiteral("TERMINAL : ") + s.Cod_Terminal);
+        m_view.profileEditor->load(DM::localConnectionName(), s.ID_Rede_Padrao);
     } catch (const std::exception &e) {
         m_localFailed = true;
-        w.LblStatus->setText(kLocalFailure);
-        w.LblStatus->adjustSize();
+        login.LblStatus->setText(kLocalFailure);
+        login.LblStatus->adjustSize();
         // The status text has no room for the reason; the log keeps it.
-        m_form.logError(kLocalFailure + QLatin1Char(' ') + errorText(e));
+        m_view.log(kLocalFailure + QLatin1Char(' ') + errorText(e));
     }
 }
 
 void Startup::storeBlock()
 {
-    MainWidgets &w = m_form.w;
-    SessaoTerminal &s = m_form.Sessao;
-    DM &dm = m_form.dm();
+    LoginPanel &login = *m_view.login;
+    MainTabs &tabs = *m_view.tabs;
+    SessaoTerminal &s = m_sessao;
+    DM &dm = m_dm;
     try {
-        dm.UniConnection1.setEngine(StoreConnection::makeEngine(m_form.settings(), profileFrom(s)));
+        dm.UniConnection1.setEngine(StoreConnection::makeEngine(m_settings, profileFrom(s)));
         dm.UniConnection1.open();
         if (!dm.UniConnection1.isConnected())
             return;
-        m_form.TimerMonitoraComandos.start();
-        w.StatusBar1->setText(QStringLiteral("Conectado em ") + m_form.serverText());
-        w.LblStatus->setText(QStringLiteral("Conectado"));
-        w.LblStatus->adjustSize();
+        m_view.timerMonitoraComandos->start();
+        m_view.principal->StatusBar1->setText(QStringLiteral("Conectado em ") + serverText());
+        login.LblStatus->setText(QStringLiteral("Conectado"));
+        login.LblStatus->adjustSize();
         ModuleTables(dm.UniConnection1, dm.UniQuery1).CriaTabelasModulo();
         loadBranch();
         loadPrinters();
         // No default printer is no failure: there is then nothing to restore.
         s.Impressora_Padrao = currentDefaultPrinterName();
-        w.EdtCodUsuario->setFocus();
+        login.EdtCodUsuario->setFocus();
         s.Ping_OK = true;
     } catch (const std::exception &e) {
         s.Ping_OK = false;
-        m_form.logError(kStoreFailure + QLatin1Char(' ') + errorText(e));
+        m_view.log(kStoreFailure + QLatin1Char(' ') + errorText(e));
         // Without its profile the store cannot be reached either: the local
         // parameters stay named as the cause.
-        w.LblStatus->setText(m_localFailed ? kLocalFailure : kStoreFailure);
-        w.LblStatus->adjustSize();
-        w.PnlLogin->hide();
-        w.PageControl1->setTabVisible(w.PageControl1->indexOf(w.TabPrincipal), false);
-        w.PageControl1->setTabVisible(w.PageControl1->indexOf(w.TabAtendimentos), false);
+        login.LblStatus->setText(m_localFailed ? kLocalFailure : kStoreFailure);
+        login.LblStatus->adjustSize();
+        login.PnlLogin->hide();
+        tabs.setTabVisible(tabs.TabPrincipal, false);
+        tabs.setTabVisible(tabs.TabAtendimentos, false);
     }
 }
 
 void Startup::loadBranch()
 {
-    MainWidgets &w = m_form.w;
-    SessaoTerminal &s = m_form.Sessao;
-    DbQuery &q = m_form.dm().UniQuery1;
+    SessaoTerminal &s = m_sessao;
+    DbQuery &q = m_dm.UniQuery1;
     q.close();
     q.clearSql();
     q.addSql(StartupSql::filial(s.Cod_Filial));
@@ -176,7 +204,7 @@ void Startup::loadBranch()
         FilialInfo &f = s.Filial;
         f.Ordem = q.text(QStringLiteral("Ordem"));
         f.Nome = q.text(QStringLiteral("Nome"));
-        w.LblNomeFilial->setText(s.Cod_Filial + QStringLiteral("-") + f.Nome);
+        m_view.about->LblNomeFilial->setText(s.Cod_Filial + QStringLiteral("-") + f.Nome);
         f.Razao_Social = q.text(QStringLiteral("Razao_Social"));
         f.Endereco = q.text(QStringLiteral("Endereco"));
         f.Numero = q.text(QStringLiteral("Numero"));
@@ -191,15 +219,15 @@ void Startup::loadBranch()
         f.Inscricao_Municipal = q.text(QStringLiteral("Inscricao_Municipal"));
     } else {
         s.Filial.Ordem = QStringLiteral("-1");
-        Messages::info(&m_form, QStringLiteral("Filial não informada nos parametros!"));
-        w.PageControl1->setCurrentWidget(w.TabParametros);
+        Messages::info(m_view.window, QStringLiteral("Filial não informada nos parametros!"));
+        m_view.tabs->PageControl1->setCurrentWidget(m_view.tabs->TabParametros);
     }
 }
 
 void Startup::loadPrinters()
 {
-    SessaoTerminal &s = m_form.Sessao;
-    DbQuery &q = m_form.dm().UniQuery1;
+    SessaoTerminal &s = m_sessao;
+    DbQuery &q = m_dm.UniQuery1;
     q.close();
     q.clearSql();
     q.addSql(StartupSql::impressoras(s.Filial.Ordem));

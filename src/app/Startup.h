@@ -1,12 +1,42 @@
 #pragma once
 
-class FrmPrincipal;
+#include <QString>
+
+#include <functional>
+
+class AppSettings;
+class DM;
+class ProfileEditor;
+class QMenu;
+class QTimer;
+class QWidget;
+struct AboutPanel;
+struct ConsultasTab;
+struct LoginPanel;
+struct MainTabs;
+struct PrincipalTab;
+struct SessaoTerminal;
+
+// What the start-up shows its outcome on.
+struct StartupView {
+    QWidget *window = nullptr;
+    LoginPanel *login = nullptr;
+    AboutPanel *about = nullptr;
+    PrincipalTab *principal = nullptr;
+    ConsultasTab *consultas = nullptr;
+    MainTabs *tabs = nullptr;
+    ProfileEditor *profileEditor = nullptr;
+    QMenu *popupMenu = nullptr;
+    QTimer *timerMonitoraComandos = nullptr;
+    std::function<void(const QString &)> log; // a line on the "Log" tab
+    std::function<void()> requestEnd;         // end once the start-up returns
+};
 
 // The start-up sequence run on the main window's first showing: local
 // parameters, store connection, module tables, branch and printer parameters.
 class Startup {
 public:
-    explicit Startup(FrmPrincipal &form);
+    Startup(SessaoTerminal &sessao, DM &dm, const AppSettings &settings, StartupView view);
     void FormShow();
 
 private:
@@ -14,6 +44,11 @@ private:
     void storeBlock();
     void loadBranch();
     void loadPrinters();
-    FrmPrincipal &m_form;
+    QString serverText() const;
+
+    SessaoTerminal &m_sessao;
+    DM &m_dm;
+    const AppSettings &m_settings;
+    StartupView m_view;
     bool m_localFailed = false;
 };

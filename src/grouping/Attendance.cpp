@@ -1,15 +1,17 @@
 #include "Attendance.h"
 
 #include "AttendanceRecorder.h"
+#include "AttendanceRules.h"
 #include "GroupingSql.h"
+#include "PrincipalTab.h"
 #include "SequenceListModel.h"
-#include "app/DM.h"
-#include "app/MainWidgets.h"
-#include "app/SessaoTerminal.h"
-#include "printing/DefaultPrinter.h"
 #include "printing/Masks.h"
 #include "printing/ReportProducer.h"
+#include "session/DM.h"
+#include "session/ReportSetup.h"
+#include "session/SessaoTerminal.h"
 #include "storage/DbError.h"
+#include "ui/FormBuilder.h"
 #include "ui/Messages.h"
 #include "ui/Widgets.h"
 
@@ -27,13 +29,8 @@
 
 namespace {
 
-constexpr int kRed = 193;
-constexpr int kOlive = 28527;
 constexpr int kYieldEveryMs = 20;
 constexpr int kObsMaxLength = 100; // QN_Atendimento_Agrupado.Obs
-
-const QString kFinalizar = QStringLiteral("FINALIZAR SEQUENCIA(S)");
-const QString kAguardando = QStringLiteral("AGUARDANDO / CANCELAR");
 
 void paintShape(QFrame *shape, const QColor &fill)
 {
@@ -49,50 +46,24 @@ void fontColour(QLabel *label, const QColor &colour)
     label->setPalette(p);
 }
 
-// The paid amount as typed: digits and at most one decimal comma.
-bool readPaid(const QString &text, double &value)
-{
-    static const QRegularExpression shape(QStringLiteral("^(\\d+,?\\d*|,\\d+)$"));
-    if (!shape.match(text).hasMatch())
-        return false;
-    QString t = text;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (t.endsWith(QLatin1Char('.')))
-        t.chop(1);
-    bool ok = false;
-    value = t.toDouble(&ok);
-    return ok;
-}
-
-QString quantityText(double q)
-{
-    QString s = QString::number(q, 'f', 6);
-    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
-        s.chop(1);
-    if (s == QLatin1String("-0"))
-        s = QStringLiteral("0");
-    s.replace(QLatin1Char('.'), QLatin1Char(','));
-    return s;
-}
-
 } // namespace
 
-Attendance::Attendance(SessaoTerminal &sessao, DM &dm, MainWidgets &w, Hooks hooks)
-    : QObject(w.TabPrincipal), m_sessao(sessao), m_dm(dm), m_w(w), m_hooks(std::move(hooks)),
+Attendance::Attendance(SessaoTerminal &sessao, DM &dm, PrincipalTab &tab, Hooks hooks)
+    : QObject(tab.TabPrincipal), m_sessao(sessao), m_dm(dm), m_tab(tab), m_hooks(std::move(hooks)),
       m_list(dm.UniConnection1)
 {
     m_model = new SequenceListModel(this);
-    m_w.DBGrid1->setModel(m_model);
-    m_w.DBGrid1->setColumnWidth(0, 80);
-    m_w.DBGrid1->setColumnWidth(2, 70);
+    m_tab.DBGrid1->setModel(m_model);
+    m_tab.DBGrid1->setColumnWidth(0, 80);
+    m_tab.DBGrid1->setColumnWidth(2, 70);
     // Digits and the decimal comma only, typed or pasted.
-    m_w.EdtValorPago->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]*")), m_w.EdtValorPago));
+    m_tab.EdtValorPago->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]*")), m_tab.EdtValorPago));
     // The observation's column holds 100 characters.
-    m_w.EdtObs->setMaxLength(kObsMaxLength);
-    m_w.ShapeTroco->setAutoFillBackground(true);
+    m_tab.EdtObs->setMaxLength(kObsMaxLength);
+    m_tab.ShapeTroco->setAutoFillBackground(true);
     resetTotalsDisplay();
-    m_w.LblTroco->clear();
+    m_tab.LblTroco->clear();
 }
 
 void Attendance::yieldEvents()
@@ -105,6 +76,14 @@ void Attendance::maybeYield()
 {
     if (QDateTime::currentMSecsSinceEpoch() - m_lastYield >= kYieldEveryMs)
         yieldEvents();
+}
+
+void Attendance::signedOut()
+{
+    m_tab.PnlAcionamento->setText(QStringLiteral("NOVO ATENDIMENTO ( F5 )"));
+    m_tab.LblAvisoPnlAcionamento->setText(QStringLiteral("TERMINAL LIVRE !"));
+    m_tab.PnlAcionamento->setDesignColour(DesignColour::Green);
+    clearList();
 }
 
 void Attendance::clearList()
@@ -120,7 +99,7 @@ void Attendance::clearList()
 void Attendance::openList()
 {
     m_listFilial = m_sessao.Filial.Ordem;
-    m_listOperador = m_w.EdtCodUsuario->text();
+    m_listOperador = m_hooks.operatorCode();
     m_list.close();
     m_list.clearSql();
     m_list.addSql(GroupingSql::polling(m_listFilial, m_listOperador));
@@ -141,33 +120,31 @@ void Attendance::TimerBuscaSeqTimer()
 
     const quint64 stopsAtStart = m_stops;
     m_hooks.timerBuscaSeq->stop();
-    m_w.ImgVerde->hide();
-    m_w.ImgLaranja->show();
+    m_tab.ImgVerde->hide();
+    m_tab.ImgLaranja->show();
     yieldEvents();
 
     const bool sameOwner =
-        m_listFilial == m_sessao.Filial.Ordem && m_listOperador == m_w.EdtCodUsuario->text();
+        m_listFilial == m_sessao.Filial.Ordem && m_listOperador == m_hooks.operatorCode();
     if (m_list.isOpen() && !m_list.isEmpty() && sameOwner) {
         m_list.refresh();
         m_model->setRows(m_list.result());
         Atualiza_Totais();
     } else {
-        m_w.LblValorTotal->setText(QStringLiteral("0"));
-        m_w.LblTotalItens->setText(QStringLiteral("0"));
+        m_tab.LblValorTotal->setText(QStringLiteral("0"));
+        m_tab.LblTotalItens->setText(QStringLiteral("0"));
         openList();
         m_model->setRows(m_list.result());
         if (!m_list.isEmpty()) {
             Atualiza_Totais();
             if (m_stops == stopsAtStart) {
                 m_sessao.Modo_Finalizar = true;
-                m_w.PnlAguardando->setText(kFinalizar);
-                m_w.Label31->setText(QStringLiteral("TERMINAL OCULPADO !"));
-                m_w.PnlAguardando->setDesignColour(kRed);
+                showWaitingPanel(true);
             }
         }
         if (m_stops == stopsAtStart) {
-            m_w.PnlAguardando->show();
-            m_w.PnlAcionamento->hide();
+            m_tab.PnlAguardando->show();
+            m_tab.PnlAcionamento->hide();
         }
     }
 
@@ -175,79 +152,66 @@ void Attendance::TimerBuscaSeqTimer()
     // the polling: it stays stopped.
     if (m_stops == stopsAtStart)
         m_hooks.timerBuscaSeq->start();
-    m_w.ImgVerde->show();
-    m_w.ImgLaranja->hide();
+    m_tab.ImgVerde->show();
+    m_tab.ImgLaranja->hide();
 }
 
 void Attendance::Atualiza_Totais()
 {
-    double valor = 0, qtde = 0, peso = 0;
+    AttendanceRules::Totals t;
     m_list.first();
     do {
         maybeYield();
-        valor += m_list.number(QStringLiteral("Preco_Final_Somado"));
-        qtde += m_list.number(QStringLiteral("Qtde_Total_Prod"));
-        peso += m_list.number(QStringLiteral("Peso_Final"));
+        t.valor += m_list.number(QStringLiteral("Preco_Final_Somado"));
+        t.qtde += m_list.number(QStringLiteral("Qtde_Total_Prod"));
+        t.peso += m_list.number(QStringLiteral("Peso_Final"));
         m_list.next();
     } while (!m_list.eof());
     yieldEvents();
-    showTotals(valor, qtde, peso);
-    showChange(valor);
+    showTotals(t.valor, t.qtde, t.peso);
+    showChange(t.valor);
 
-    const int n = m_list.recordCount();
-    if (n > m_sessao.Ultima_Qtde_Sequencias) {
-        m_sessao.Ultima_Qtde_Sequencias = n;
-        if (m_w.CBoxAtivaRestaurar->isChecked() && m_hooks.restoreWindow)
-            m_hooks.restoreWindow();
-    }
+    if (AttendanceRules::restoreOnGrowth(m_list.recordCount(), m_sessao.Ultima_Qtde_Sequencias,
+                                         m_tab.CBoxAtivaRestaurar->isChecked())
+        && m_hooks.restoreWindow)
+        m_hooks.restoreWindow();
 }
 
 void Attendance::showTotals(double valor, double qtde, double peso)
 {
-    m_w.LblValorTotal->setText(formatMask(valor, QStringLiteral("R$ ###,##0.00")));
-    m_w.LblTotalItens->setText(quantityText(qtde));
-    m_w.LblPesoTotal->setText(formatMask(peso, QStringLiteral("###,##0.00")));
+    m_tab.LblValorTotal->setText(formatMask(valor, QStringLiteral("R$ ###,##0.00")));
+    m_tab.LblTotalItens->setText(AttendanceRules::quantityText(qtde));
+    m_tab.LblPesoTotal->setText(formatMask(peso, QStringLiteral("###,##0.00")));
 }
 
 void Attendance::showChange(double valor)
 {
+    const auto change = AttendanceRules::change(m_tab.EdtValorPago->text(), valor);
+    const bool alert = change.look == AttendanceRules::Change::Look::Alert;
     const QColor background = m_hooks.window ? m_hooks.window->palette().color(QPalette::Window) : Qt::white;
-    const QString paidText = m_w.EdtValorPago->text();
-    if (paidText.isEmpty() || valor <= 0) {
-        paintShape(m_w.ShapeTroco, background);
-        fontColour(m_w.LblTroco, Qt::black);
-        m_w.LblTroco->setText(QStringLiteral("0"));
-        return;
-    }
-    double paid = 0;
-    if (!readPaid(paidText, paid)) {
-        // A typing slip shows no change; the attendance goes on.
-        paintShape(m_w.ShapeTroco, background);
-        fontColour(m_w.LblTroco, Qt::black);
-        m_w.LblTroco->clear();
-        return;
-    }
-    const double troco = paid - valor;
-    m_w.LblTroco->setText(formatMask(troco, QStringLiteral("R$ ###,##0.00")));
-    if (troco > 0.0049) {
-        paintShape(m_w.ShapeTroco, background);
-        fontColour(m_w.LblTroco, Qt::black);
-    } else {
-        paintShape(m_w.ShapeTroco, designColour(kRed));
-        fontColour(m_w.LblTroco, Qt::white);
-    }
+    paintShape(m_tab.ShapeTroco, alert ? designColour(DesignColour::Red) : background);
+    fontColour(m_tab.LblTroco, alert ? Qt::white : Qt::black);
+    m_tab.LblTroco->setText(change.text);
+}
+
+void Attendance::showWaitingPanel(bool modoFinalizar)
+{
+    const auto look = AttendanceRules::waitingPanel(modoFinalizar);
+    m_tab.PnlAguardando->setText(look.caption);
+    m_tab.Label31->setText(look.notice);
+    m_tab.PnlAguardando->setDesignColour(look.colour);
 }
 
 void Attendance::resetTotalsDisplay()
 {
     const QColor background = m_hooks.window ? m_hooks.window->palette().color(QPalette::Window) : Qt::white;
-    m_w.EdtValorPago->clear();
-    m_w.LblValorTotal->setText(QStringLiteral("0"));
-    m_w.LblTotalItens->setText(QStringLiteral("0"));
-    m_w.LblPesoTotal->setText(QStringLiteral("0"));
-    m_w.LblTroco->setText(QStringLiteral("0"));
-    paintShape(m_w.ShapeTroco, background);
-    fontColour(m_w.LblTroco, Qt::black);
+    m_tab.EdtValorPago->clear();
+    m_tab.LblValorTotal->setText(QStringLiteral("0"));
+    m_tab.LblTotalItens->setText(QStringLiteral("0"));
+    m_tab.LblPesoTotal->setText(QStringLiteral("0"));
+    m_tab.LblTroco->setText(QStringLiteral("0"));
+    paintShape(m_tab.ShapeTroco, background);
+    fontColour(m_tab.LblTroco, Qt::black);
 }
 
 void Attendance::setTerminalStatus(int status)
@@ -270,8 +234,8 @@ void Attendance::PnlAcionamentoClick()
     // restart polling under it.
     if (m_finalizing)
         return;
-    m_w.PnlAcionamento->hide();
-    m_w.PnlAguardando->show();
+    m_tab.PnlAcionamento->hide();
+    m_tab.PnlAguardando->show();
     setTerminalStatus(1);
     m_hooks.timerBuscaSeq->start();
 }
@@ -284,13 +248,13 @@ void Attendance::PnlAguardandoClick()
     ++m_stops;
     setTerminalStatus(0);
     if (!m_sessao.Modo_Finalizar) {
-        m_w.PnlAcionamento->show();
-        m_w.PnlAguardando->hide();
-        m_w.EdtValorPago->clear();
-        m_w.LblTroco->clear();
-        m_w.LblValorTotal->setText(QStringLiteral("0"));
-        m_w.LblTotalItens->setText(QStringLiteral("0"));
-        m_w.LblPesoTotal->setText(QStringLiteral("0"));
+        m_tab.PnlAcionamento->show();
+        m_tab.PnlAguardando->hide();
+        m_tab.EdtValorPago->clear();
+        m_tab.LblTroco->clear();
+        m_tab.LblValorTotal->setText(QStringLiteral("0"));
+        m_tab.LblTotalItens->setText(QStringLiteral("0"));
+        m_tab.LblPesoTotal->setText(QStringLiteral("0"));
         return;
     }
     if (m_list.isEmpty())
@@ -320,13 +284,11 @@ void Attendance::finalize()
     Snapshot snapshot;
     for (m_list.first(); !m_list.eof(); m_list.next())
         snapshot.sequences << m_list.text(QStringLiteral("Sequencia"));
-    snapshot.operador = m_w.EdtCodUsuario->text();
-    snapshot.operadorNome = m_w.LblNomeUsuario->text();
-    snapshot.obs = m_w.EdtObs->text();
+    snapshot.operador = m_hooks.operatorCode();
+    snapshot.operadorNome = m_hooks.operatorName();
+    snapshot.obs = m_tab.EdtObs->text();
 
-    m_w.DBGrid1->hide();
-    // Restored on every path, when there is a default to restore.
-    DefaultPrinterSwitch printer(m_sessao.Impressora_Agrupamento, m_sessao.Impressora_Padrao);
+    m_tab.DBGrid1->hide();
 
     m_sessao.Ultima_Qtde_Sequencias = 0;
     yieldEvents();
@@ -339,8 +301,8 @@ void Attendance::finalize()
         numero = recordAttendance(snapshot);
     } catch (...) {
         // Nothing of the attendance stays; the operator can finalize again.
-        m_w.DBGrid1->show();
-        m_w.PnlAguardando->show();
+        m_tab.DBGrid1->show();
+        m_tab.PnlAguardando->show();
         throw;
     }
     yieldEvents();
@@ -358,10 +320,10 @@ void Attendance::finalize()
                                             .arg(text));
     }
 
-    m_w.EdtObs->clear();
-    m_w.PnlAcionamento->show();
-    m_w.DBGrid1->show();
-    m_w.EdtObs->setFocus();
+    m_tab.EdtObs->clear();
+    m_tab.PnlAcionamento->show();
+    m_tab.DBGrid1->show();
+    m_tab.EdtObs->setFocus();
     try {
         m_list.refresh(); // the grouped sequences no longer qualify
         m_model->setRows(m_list.result());
@@ -383,26 +345,24 @@ int Attendance::recordAttendance(const Snapshot &snapshot)
     a.sequences = snapshot.sequences;
     // No window events run while its transaction is open.
     const int numero = AttendanceRecorder::record(m_dm.UniConnection1, m_dm.UniQuery3, m_dm.UniQuery2, a);
-    m_w.PnlAguardando->hide();
+    m_tab.PnlAguardando->hide();
     return numero;
 }
 
 void Attendance::leaveFinalizationMode()
 {
-    m_w.PnlAguardando->hide();
-    m_w.PnlAguardando->setText(kAguardando);
-    m_w.Label31->setText(QStringLiteral("TERMINAL OCULTADO!"));
-    m_w.PnlAguardando->setDesignColour(kOlive);
+    m_tab.PnlAguardando->hide();
+    showWaitingPanel(false);
     m_sessao.Modo_Finalizar = false;
 }
 
 void Attendance::printReport(int numero, const Snapshot &snapshot)
 {
-    ReportProducer &report = *m_hooks.report;
-    const ClienteInfo cliente = report.Busca_Cliente(m_dm.UniQuery2, snapshot.sequences.first());
-    report.Abre_Produtos(m_dm.UniQryProdutos, snapshot.sequences.join(QLatin1Char(',')));
-    const QString operador = snapshot.operador + QStringLiteral(" - ") + snapshot.operadorNome;
-    report.Preenche_Relatorio(QString::number(numero), cliente, operador, snapshot.obs);
+    ReportRequest request;
+    request.atendimento = QString::number(numero);
+    request.sequences = snapshot.sequences;
+    request.operador = snapshot.operador + QStringLiteral(" - ") + snapshot.operadorNome;
+    request.obs = snapshot.obs;
     resetTotalsDisplay();
-    report.Executa_Relatorio(m_hooks.window);
+    m_hooks.report->produce(reportSetup(m_sessao), m_dm.UniQuery2, m_dm.UniQryProdutos, request, m_hooks.window);
 }

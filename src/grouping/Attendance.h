@@ -12,7 +12,7 @@ class QTimer;
 class QWidget;
 class ReportProducer;
 class SequenceListModel;
-struct MainWidgets;
+struct PrincipalTab;
 struct SessaoTerminal;
 
 // The attendance loop: polling of the operator's open sequences with running
@@ -27,9 +27,11 @@ public:
         std::function<void(const QString &)> log;   // a line on the "Log" tab
         std::function<void()> leaveStayOnTop;
         std::function<void()> restoreWindow;        // out of the minimized state
+        std::function<QString()> operatorCode;      // the signed-in operator
+        std::function<QString()> operatorName;      // code-nickname, as looked up
     };
 
-    Attendance(SessaoTerminal &sessao, DM &dm, MainWidgets &w, Hooks hooks);
+    Attendance(SessaoTerminal &sessao, DM &dm, PrincipalTab &tab, Hooks hooks);
 
     void TimerBuscaSeqTimer();
     void Atualiza_Totais();
@@ -37,8 +39,9 @@ public:
     void PnlAguardandoClick();
     void BtnZeraSequenciasClick();
 
-    // Sign-out: the list never passes to the next operator.
-    void clearList();
+    // Sign-out: the list never passes to the next operator, and the panel
+    // is back to a free terminal.
+    void signedOut();
 
     bool finalizing() const { return m_finalizing; }
     const DbQuery &UniQryBuscaSeq() const { return m_list; }
@@ -56,8 +59,10 @@ private:
     void maybeYield();
     void setTerminalStatus(int status);
     void openList();
+    void clearList();
     void showTotals(double valor, double qtde, double peso);
     void showChange(double valor);
+    void showWaitingPanel(bool modoFinalizar);
     void resetTotalsDisplay();
     void finalize();
     int recordAttendance(const Snapshot &snapshot);
@@ -66,7 +71,7 @@ private:
 
     SessaoTerminal &m_sessao;
     DM &m_dm;
-    MainWidgets &m_w;
+    PrincipalTab &m_tab;
     Hooks m_hooks;
     DbQuery m_list;            // UniQryBuscaSeq
     QString m_listFilial;      // what the list's statement was built with

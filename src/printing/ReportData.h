@@ -1,7 +1,10 @@
 #pragma once
 
+#include "storage/FilialInfo.h"
+
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The customer of an attendance, from the customer lookup, as texts.
 struct ClienteInfo {
@@ -63,4 +66,21 @@ struct ReportLabels {
     QString QRLblTotalPag1;
     QString QRLblTotalPag2;
     QString QRLabel13; // "Quintrel - " and the maker's support telephone
+};
+
+// What one production takes from the terminal: the branch and its printers.
+struct ReportSetup {
+    QString codFilial;             // Cod_Filial, printed with the store's name
+    FilialInfo filial;             // Filial.Ordem keys the ERP's rows
+    QString exibePreview;          // exactly "True": a preview instead of a print
+    QString impressoraAgrupamento; // made the default for the production
+    QString impressoraPadrao;      // the start-up default, put back afterwards
+};
+
+// One attendance's list to produce.
+struct ReportRequest {
+    QString atendimento;
+    QStringList sequences; // as listed; the customer comes from the first
+    QString operador;      // the operator line
+    QString obs;
 };

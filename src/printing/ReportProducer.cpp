@@ -3,7 +3,6 @@
 #include "DefaultPrinter.h"
 #include "Masks.h"
 #include "ReportSql.h"
-#include "app/SessaoTerminal.h"
 #include "storage/DbQuery.h"
 #include "ui/Guard.h"
 
@@ -42,14 +41,26 @@ int unitNameColumn(const DbQuery &query)
 
 } // namespace
 
-ReportProducer::ReportProducer(const SessaoTerminal &sessao, const QString &telefoneSuporte)
-    : m_sessao(sessao), m_telefoneSuporte(telefoneSuporte)
+ReportProducer::ReportProducer(const ReportSetup &setup, const QString &telefoneSuporte)
+    : m_setup(setup), m_telefoneSuporte(telefoneSuporte)
 {
+}
+
+void ReportProducer::produce(const ReportSetup &setup, DbQuery &clienteQuery, DbQuery &produtosQuery,
+                             const ReportRequest &request, QWidget *parent)
+{
+    // Restored on every path, when there is a default to restore.
+    DefaultPrinterSwitch printer(setup.impressoraAgrupamento, setup.impressoraPadrao);
+    m_setup = setup;
+    const ClienteInfo cliente = Busca_Cliente(clienteQuery, request.sequences.value(0));
+    Abre_Produtos(produtosQuery, request.sequences.join(QLatin1Char(',')));
+    Preenche_Relatorio(request.atendimento, cliente, request.operador, request.obs);
+    Executa_Relatorio(parent);
 }
 
 ClienteInfo ReportProducer::Busca_Cliente(DbQuery &q, const QString &sequencia) const
 {
-    openStatement(q, ReportSql::clienteStatement(m_sessao.Filial.Ordem, sequencia));
+    openStatement(q, ReportSql::clienteStatement(m_setup.filial.Ordem, sequencia));
     ClienteInfo c;
     if (q.isEmpty())
         return c;
@@ -77,7 +88,7 @@ ClienteInfo ReportProducer::Busca_Cliente(DbQuery &q, const QString &sequencia) 
 
 void ReportProducer::Abre_Produtos(DbQuery &q, const QString &sequenceList)
 {
-    openStatement(q, ReportSql::produtosStatement(m_sessao.Filial.Ordem, sequenceList));
+    openStatement(q, ReportSql::produtosStatement(m_setup.filial.Ordem, sequenceList));
     const int unitColumn = unitNameColumn(q);
     m_report.rows.clear();
     for (q.first(); !q.eof(); q.next()) {
@@ -100,10 +111,10 @@ void ReportProducer::Abre_Produtos(DbQuery &q, const QString &sequenceList)
 void ReportProducer::Preenche_Relatorio(const QString &atendimento, const ClienteInfo &cliente,
                                         const QString &operador, const QString &obs)
 {
-    const FilialInfo &f = m_sessao.Filial;
+    const FilialInfo &f = m_setup.filial;
     ReportLabels &L = m_report.labels;
     L.QRLlbCodAgrupamento = atendimento;
-    L.QRLblLoja1 = m_sessao.Cod_Filial + QStringLiteral(" - ") + f.Razao_Social;
+    L.QRLblLoja1 = m_setup.codFilial + QStringLiteral(" - ") + f.Razao_Social;
     L.QRLblLojaEnd = f.Endereco + QStringLiteral(", ") + f.Numero + QStringLiteral(" - ") + f.Bairro;
     L.QRLblLojaCidadeUF = f.Cidade + QLatin1Char('/') + f.UF;
     L.QRLblLojaFones = f.Fone + QStringLiteral(" / ") + f.Fax;
@@ -128,7 +139,7 @@ void ReportProducer::Preenche_Relatorio(const QString &atendimento, const Client
 
 void ReportProducer::Executa_Relatorio(QWidget *parent)
 {
-    if (m_sessao.Exibe_Preview == QLatin1String("True"))
+    if (m_setup.exibePreview == QLatin1String("True"))
         showPreview(parent);
     else
         printDirect();

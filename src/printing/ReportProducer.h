@@ -7,17 +7,10 @@
 
 class DbQuery;
 class QWidget;
-struct SessaoTerminal;
 
-// One production of the grouping report, in the four steps its callers
-// (the finalization and the reprint) run in this order:
-//
-//   DefaultPrinterSwitch printerSwitch(sessao.Impressora_Agrupamento,
-//                                      sessao.Impressora_Padrao);
-//   ClienteInfo cliente = producer.Busca_Cliente(dm.UniQuery2, firstSequence);
-//   producer.Abre_Produtos(dm.UniQryProdutos, "3637,3636");
-//   producer.Preenche_Relatorio("58", cliente, operatorLine, observation);
-//   producer.Executa_Relatorio(mainWindow);
+// The grouping report's production. produce() is the one path the
+// finalization and the reprint take; the four steps it runs stay public for
+// the tests of each.
 //
 // The producer is long-lived (the main window keeps one): the labels keep
 // their last values between productions, as the report's did. Every step
@@ -25,7 +18,15 @@ struct SessaoTerminal;
 class ReportProducer {
 public:
     // telefoneSuporte: the maker's support telephone printed in the footer.
-    ReportProducer(const SessaoTerminal &sessao, const QString &telefoneSuporte);
+    ReportProducer(const ReportSetup &setup, const QString &telefoneSuporte);
+
+    // With the grouping printer as the default (the start-up default comes
+    // back on every path): the customer of the first sequence, the products,
+    // the labels, then the print or the preview over parent.
+    void produce(const ReportSetup &setup, DbQuery &clienteQuery, DbQuery &produtosQuery,
+                 const ReportRequest &request, QWidget *parent);
+
+    void setSetup(const ReportSetup &setup) { m_setup = setup; }
 
     // The customer of a sequence of the branch (Filial.Ordem); empty values
     // when the sequence has none. The document is the CPF when
@@ -60,7 +61,7 @@ private:
     void printDirect();
     void showPreview(QWidget *parent);
 
-    const SessaoTerminal &m_sessao;
+    ReportSetup m_setup;
     QString m_telefoneSuporte;
     GroupingReport m_report;
 };

@@ -1,10 +1,11 @@
 #include "SignIn.h"
 
-#include "Decifra_Senha.h"
+#include "ClosingPanel.h"
+#include "LoginPanel.h"
+#include "SignInRules.h"
 #include "SignInSql.h"
-#include "app/DM.h"
-#include "app/MainWidgets.h"
-#include "app/SessaoTerminal.h"
+#include "session/DM.h"
+#include "session/SessaoTerminal.h"
 #include "storage/AppSettings.h"
 #include "ui/Messages.h"
 #include "ui/Widgets.h"
@@ -18,14 +19,16 @@
 #include <QTabWidget>
 #include <QTimer>
 
-SignIn::SignIn(SessaoTerminal &sessao, DM &dm, MainWidgets &w, const AppSettings &settings, Hooks hooks)
-    : QObject(w.PnlLogin), m_sessao(sessao), m_dm(dm), m_w(w), m_settings(settings), m_hooks(std::move(hooks))
+SignIn::SignIn(SessaoTerminal &sessao, DM &dm, LoginPanel &login, ClosingPanel &closing, const AppSettings &settings,
+               Hooks hooks)
+    : QObject(login.PnlLogin), m_sessao(sessao), m_dm(dm), m_login(login), m_closing(closing), m_settings(settings),
+      m_hooks(std::move(hooks))
 {
     // Only digits reach the code field, typed or pasted.
-    m_w.EdtCodUsuario->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), m_w.EdtCodUsuario));
-    m_w.EdtCodUsuario->installEventFilter(this);
-    m_w.EdtSenha->installEventFilter(this);
+    m_login.EdtCodUsuario->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), m_login.EdtCodUsuario));
+    m_login.EdtCodUsuario->installEventFilter(this);
+    m_login.EdtSenha->installEventFilter(this);
 }
 
 bool SignIn::eventFilter(QObject *watched, QEvent *event)
@@ -36,11 +39,11 @@ bool SignIn::eventFilter(QObject *watched, QEvent *event)
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (!enter)
         return QObject::eventFilter(watched, event);
-    if (watched == m_w.EdtCodUsuario && !m_w.EdtCodUsuario->text().isEmpty()) {
-        m_w.EdtSenha->setFocus(Qt::TabFocusReason);
+    if (watched == m_login.EdtCodUsuario && !m_login.EdtCodUsuario->text().isEmpty()) {
+        m_login.EdtSenha->setFocus(Qt::TabFocusReason);
         return true;
     }
-    if (watched == m_w.EdtSenha && !m_w.EdtSenha->text().isEmpty()) {
+    if (watched == m_login.EdtSenha && !m_login.EdtSenha->text().isEmpty()) {
         ImgConfirmarAcessoClick();
         return true;
     }
@@ -50,12 +53,14 @@ bool SignIn::eventFilter(QObject *watched, QEvent *event)
 void SignIn::notFound(const QString &message)
 {
     m_sessao.Operador.Ordem = QStringLiteral("-1");
-    m_w.LblNomeLogin->setText(message);
+    m_login.LblNomeLogin->setText(message);
 }
+
+QString SignIn::operatorCode() const { return m_login.EdtCodUsuario->text(); }
 
 void SignIn::EdtCodUsuarioExit()
 {
-    const QString codigo = m_w.EdtCodUsuario->text();
+    const QString codigo = operatorCode();
     if (codigo.isEmpty()) {
         notFound(QStringLiteral("Usuario não encontrado!"));
         return;
@@ -68,7 +73,7 @@ void SignIn::EdtCodUsuarioExit()
     OperadorInfo &op = m_sessao.Operador;
     op.Administrador = q.isEmpty() ? false : q.boolean(QStringLiteral("Administrador"));
     if (q.isEmpty()) {
-        notFound(QStringLiteral("Usuario não encontrado!"));
+        notFound(SignInRules::lookupRefusal(false, false, false));
         return;
     }
 
@@ -79,29 +84,24 @@ void SignIn::EdtCodUsuarioExit()
     branch.bind(QStringLiteral(":filial"), m_sessao.Cod_Filial);
     branch.bind(QStringLiteral(":usuario"), codigo);
     branch.open();
-    if (branch.isEmpty() && !op.Administrador) {
-        notFound(QStringLiteral("Filial não autorizada!"));
+    const QString refusal = SignInRules::lookupRefusal(true, !branch.isEmpty(), op.Administrador);
+    if (!refusal.isEmpty()) {
+        notFound(refusal);
         return;
     }
 
     op.Ordem = q.text(QStringLiteral("Ordem"));
-    m_w.LblNomeLogin->setText(q.text(QStringLiteral("Apelido")));
-    const QString stored = q.text(QStringLiteral("Senha"));
-    m_passwordUnreadable = false;
-    if (isScrambledPassword(stored)) {
-        m_passwordUnreadable = !m_settings.passwordTableValid();
-        op.Senha = m_passwordUnreadable ? QString() : Decifra_Senha(stored, m_settings.passwordTable);
-    } else {
-        op.Senha = stored;
-    }
+    m_login.LblNomeLogin->setText(q.text(QStringLiteral("Apelido")));
+    const auto stored = SignInRules::readStoredPassword(q.text(QStringLiteral("Senha")), m_settings.passwordTable,
+                                                        m_settings.passwordTableValid());
+    op.Senha = stored.plain;
+    m_passwordUnreadable = stored.unreadable;
     op.Abrir_Modulo_Agrupamento_Seq = q.boolean(QStringLiteral("Abrir_Modulo_Agrupamento_Seq"));
     op.Reemprime_Agrupamento_Seq = q.boolean(QStringLiteral("Reemprime_Agrupamento_Seq"));
     op.Visualiza_Param_Agrupamento_Seq = q.boolean(QStringLiteral("Visualiza_Param_Agrupamento_Seq"));
 
-    const QString nome = codigo + QStringLiteral("-") + m_w.LblNomeLogin->text();
-    m_w.LblNomeUsuario->setText(nome);
-    if (m_hooks.window)
-        m_hooks.window->setWindowTitle(nome);
+    if (m_hooks.operatorNamed)
+        m_hooks.operatorNamed(codigo + QStringLiteral("-") + m_login.LblNomeLogin->text());
 }
 
 void SignIn::ImgConfirmarAcessoClick()
@@ -109,10 +109,9 @@ void SignIn::ImgConfirmarAcessoClick()
     OperadorInfo &op = m_sessao.Operador;
     if (op.Ordem == QLatin1String("-1"))
         return;
-    if (m_passwordUnreadable) {
-        // Without the ERP's table a scrambled password cannot be compared:
-        // refuse clearly rather than let any typed text fail as "wrong".
-        m_w.EdtSenha->clear();
+    switch (SignInRules::checkAccess(op, m_login.EdtSenha->text(), m_passwordUnreadable)) {
+    case SignInRules::Access::PasswordUnreadable:
+        m_login.EdtSenha->clear();
         if (m_hooks.log)
             m_hooks.log(QStringLiteral("Senha cifrada sem tabela de decifragem válida "
                                        "(SignIn/PasswordTable em Marvendo.ini: dez caracteres distintos)."));
@@ -120,22 +119,23 @@ void SignIn::ImgConfirmarAcessoClick()
                                                        "senhas não está configurada neste terminal. Consulte o "
                                                        "administrador do sistema."));
         return;
-    }
-    if (m_w.EdtSenha->text() != op.Senha) {
-        m_w.EdtSenha->clear();
+    case SignInRules::Access::WrongPassword:
+        m_login.EdtSenha->clear();
         Messages::info(m_hooks.window, QStringLiteral("Senha incorreta!"));
-        m_w.EdtSenha->setFocus();
+        m_login.EdtSenha->setFocus();
         return;
-    }
-    if (!op.Abrir_Modulo_Agrupamento_Seq && !op.Administrador) {
+    case SignInRules::Access::ModuleNotReleased:
         Messages::info(m_hooks.window, QStringLiteral("Módulo não liberado, consulte o administrador do sistema!"));
         return;
+    case SignInRules::Access::Granted:
+        break;
     }
-    m_w.PnlLogin->hide();
-    op.Codigo = m_w.EdtCodUsuario->text();
+    m_login.PnlLogin->hide();
+    op.Codigo = operatorCode();
     if (m_sessao.Cod_Terminal.isEmpty()) {
         Messages::info(m_hooks.window, QStringLiteral("Informe o código do terminal!"));
-        m_w.PageControl1->setCurrentWidget(m_w.TabParametros);
+        if (m_hooks.showParametros)
+            m_hooks.showParametros();
         return;
     }
     m_hooks.timerAbertura->start();
@@ -152,8 +152,8 @@ void SignIn::ImgConfirmarAcessoClick()
         q.bind(QStringLiteral(":versao"), m_sessao.Versao_Modulo);
         q.execute();
     }
-    m_w.PageControl1->setTabVisible(m_w.PageControl1->indexOf(m_w.TabParametros),
-                                    op.Visualiza_Param_Agrupamento_Seq || op.Administrador);
+    if (m_hooks.setParametrosVisible)
+        m_hooks.setParametrosVisible(SignInRules::seesParametros(op));
     m_hooks.timeVerificaConexao->start();
 }
 
@@ -179,27 +179,24 @@ void SignIn::PnlDeslogarClick()
     // Without a terminal code there is no row to remove: skip as closing does.
     if (m_sessao.Ping_OK && !m_sessao.Cod_Terminal.isEmpty())
         deleteTerminalRow();
-    m_w.PnlAcionamento->setText(QStringLiteral("NOVO ATENDIMENTO ( F5 )"));
-    m_w.LblAvisoPnlAcionamento->setText(QStringLiteral("TERMINAL LIVRE !"));
-    m_w.PnlAcionamento->setDesignColour(0x008000); // clGreen
-    m_w.PnlLogin->show();
+    m_login.PnlLogin->show();
     m_hooks.timerBuscaSeq->stop();
     if (m_hooks.signedOut)
         m_hooks.signedOut();
-    m_w.EdtCodUsuario->clear();
-    m_w.LblNomeLogin->setText(QStringLiteral("<- Digite o usuário"));
-    m_w.EdtSenha->clear();
-    m_w.EdtCodUsuario->setFocus();
+    m_login.EdtCodUsuario->clear();
+    m_login.LblNomeLogin->setText(QStringLiteral("<- Digite o usuário"));
+    m_login.EdtSenha->clear();
+    m_login.EdtCodUsuario->setFocus();
 }
 
 void SignIn::PnlFecharClick()
 {
-    m_w.PnlConfirmaFechamento->show();
-    m_w.PnlConfirmaFechamento->move(0, 0);
-    m_w.BtnConfirmaSaida->setFocus();
+    m_closing.PnlConfirmaFechamento->show();
+    m_closing.PnlConfirmaFechamento->move(0, 0);
+    m_closing.BtnConfirmaSaida->setFocus();
 }
 
-void SignIn::BtnCancelaSaidaClick() { m_w.PnlConfirmaFechamento->hide(); }
+void SignIn::BtnCancelaSaidaClick() { m_closing.PnlConfirmaFechamento->hide(); }
 
 void SignIn::BtnConfirmaSaidaClick()
 {

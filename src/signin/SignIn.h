@@ -8,7 +8,8 @@ class AppSettings;
 class DM;
 class QTimer;
 class QWidget;
-struct MainWidgets;
+struct ClosingPanel;
+struct LoginPanel;
 struct SessaoTerminal;
 
 // Operator sign-in on the sign-in panel, terminal registration, sign-out and
@@ -24,9 +25,16 @@ public:
         std::function<void(const QString &)> log;  // a line on the "Log" tab
         std::function<void()> signedOut;           // the attendance list is emptied
         std::function<void()> endProgram;
+        std::function<void(const QString &)> operatorNamed; // code-nickname, once looked up
+        std::function<void(bool)> setParametrosVisible;
+        std::function<void()> showParametros;
     };
 
-    SignIn(SessaoTerminal &sessao, DM &dm, MainWidgets &w, const AppSettings &settings, Hooks hooks);
+    SignIn(SessaoTerminal &sessao, DM &dm, LoginPanel &login, ClosingPanel &closing, const AppSettings &settings,
+           Hooks hooks);
+
+    // The signed-in operator's code: the sign-in field keeps it until sign-out.
+    QString operatorCode() const;
 
     void EdtCodUsuarioExit();
     void ImgConfirmarAcessoClick();
@@ -45,7 +53,8 @@ private:
 
     SessaoTerminal &m_sessao;
     DM &m_dm;
-    MainWidgets &m_w;
+    LoginPanel &m_login;
+    ClosingPanel &m_closing;
     const AppSettings &m_settings;
     Hooks m_hooks;
     // The stored password is scrambled but no usable table is configured.

@@ -2,7 +2,6 @@
 
 #include "AppSettings.h"
 #include "DbError.h"
-#include "app/SessaoTerminal.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -49,9 +48,10 @@ void LocalParameters::Cria_Campo_Local(const QString &Tabela, const QString &Cam
 }
 
 LocalParameters::Outcome LocalParameters::CarregaParametrosLocais(
-    SessaoTerminal &sessao, const AppSettings &settings, const std::function<void(const QString &)> &onRedeCreated)
+    const AppSettings &settings, const std::function<void(const QString &)> &onRedeCreated)
 {
     Outcome outcome;
+    LocalProfile &sessao = outcome.profile;
     m_db.close();
     if (!m_db.open())
         throw localError(m_db.lastError());
@@ -104,7 +104,7 @@ LocalParameters::Outcome LocalParameters::CarregaParametrosLocais(
     if (!profile.exec(QStringLiteral("select * from Rede Where ID = ") + sessao.ID_Rede_Padrao))
         throw localError(profile.lastError());
     if (profile.next()) {
-        outcome.profileFound = true;
+        sessao.found = true;
         sessao.Servidor = columnText(profile, QStringLiteral("Endereco")) + QStringLiteral("\\")
                           + columnText(profile, QStringLiteral("Instancia_Porta"));
         sessao.Usuario = columnText(profile, QStringLiteral("Usuario"));

@@ -115,17 +115,17 @@ private Q_SLOTS:
                 {{QStringLiteral(":pc"), computer}});
         FrmPrincipal &form = app.start();
 
-        QVERIFY(form.Sessao.Ping_OK);
+        QVERIFY(form.session().Ping_OK);
         QCOMPARE(labelText(app, "LblStatus"), QStringLiteral("Conectado"));
         QCOMPARE(labelText(app, "PnlTerminal"), QStringLiteral("TERMINAL : 7"));
         QCOMPARE(labelText(app, "LblVersaoLogim"), QStringLiteral("V. 1.4.1.1"));
         QCOMPARE(labelText(app, "LblNomeFilial"), QStringLiteral("1-CENTRO"));
         QCOMPARE(labelText(app, "StatusBar1"), QStringLiteral("Conectado em Loja.db (banco embutido)"));
-        QCOMPARE(form.Sessao.Filial.Ordem, QStringLiteral("11"));
-        QCOMPARE(form.Sessao.Filial.Razao_Social, QStringLiteral("Casa Aurora Materiais Ltda"));
-        QCOMPARE(form.Sessao.Impressora_Agrupamento, QStringLiteral("MarvendoA"));
-        QCOMPARE(form.Sessao.Exibe_Preview, QStringLiteral("True"));
-        QVERIFY(form.TimerMonitoraComandos.isActive());
+        QCOMPARE(form.session().Filial.Ordem, QStringLiteral("11"));
+        QCOMPARE(form.session().Filial.Razao_Social, QStringLiteral("Casa Aurora Materiais Ltda"));
+        QCOMPARE(form.session().Impressora_Agrupamento, QStringLiteral("MarvendoA"));
+        QCOMPARE(form.session().Exibe_Preview, QStringLiteral("True"));
+        QVERIFY(control<QTimer>(form, "TimerMonitoraComandos")->isActive());
 
         QVERIFY(app.find<QWidget>(QStringLiteral("PnlLogin"))->isVisible());
         QCOMPARE(app.find<QWidget>(QStringLiteral("PnlLogin"))->geometry(), form.rect());
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(tray);
         QVERIFY(!tray->icon().isNull());
         QCOMPARE(tray->contextMenu()->objectName(), QStringLiteral("PopupMenu1"));
-        QVERIFY(form.Sessao.Ping_OK);
+        QVERIFY(form.session().Ping_OK);
     }
 
     void secondStart_changesNoSchema()
@@ -198,8 +198,8 @@ private Q_SLOTS:
         app.setProfile(QStringLiteral("Cod_Filial"), QStringLiteral("5"));
         FrmPrincipal &form = app.start();
         QCOMPARE(app.messages().texts(), QStringList{QStringLiteral("Filial não informada nos parametros!")});
-        QCOMPARE(form.Sessao.Filial.Ordem, QStringLiteral("-1"));
-        QVERIFY(form.Sessao.Ping_OK);
+        QCOMPARE(form.session().Filial.Ordem, QStringLiteral("-1"));
+        QVERIFY(form.session().Ping_OK);
         QCOMPARE(labelText(app, "LblStatus"), QStringLiteral("Conectado"));
         QCOMPARE(app.find<QTabWidget>(QStringLiteral("PageControl1"))->currentWidget()->objectName(),
                  QStringLiteral("TabParametros"));
@@ -214,7 +214,7 @@ private Q_SLOTS:
         app.setProfile(QStringLiteral("Endereco"), QStringLiteral("127.0.0.1"));
         app.setProfile(QStringLiteral("Instancia_Porta"), QString::number(closedPort()));
         FrmPrincipal &form = app.start();
-        QVERIFY(!form.Sessao.Ping_OK);
+        QVERIFY(!form.session().Ping_OK);
         QCOMPARE(labelText(app, "LblStatus"), QStringLiteral("Erro ao conectar ao sql server!"));
         QVERIFY(!app.find<QWidget>(QStringLiteral("PnlLogin"))->isVisible());
         QCOMPARE(visibleTabs(app), (QStringList{"Configurações", "Log"}));
@@ -268,9 +268,9 @@ private Q_SLOTS:
         QVERIFY2(log.contains(QStringLiteral(" - Erro Erro ao conectar aos parametros local!")), qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral(" - Erro Erro ao conectar ao sql server!")), qPrintable(log));
         QCOMPARE(labelText(app, "LblStatus"), QStringLiteral("Erro ao conectar aos parametros local!"));
-        QVERIFY(!app.form().Sessao.Ping_OK);
+        QVERIFY(!app.form().session().Ping_OK);
         QVERIFY(!app.find<QWidget>(QStringLiteral("PnlLogin"))->isVisible());
-        QCOMPARE(app.form().Sessao.Cod_Filial, QString());
+        QCOMPARE(app.form().session().Cod_Filial, QString());
         QCOMPARE(labelText(app, "PnlTerminal"), QString());
         QVERIFY(app.form().isVisible());
     }
@@ -286,7 +286,7 @@ private Q_SLOTS:
         QCOMPARE(localColumns(QStringLiteral("Rede")),
                  (QStringList{"ID", "Endereco", "Usuario", "Instancia_Porta", "Senha", "Nome_Banco", "Cod_Filial",
                               "Cod_Terminal"}));
-        QCOMPARE(app.form().Sessao.Servidor, QStringLiteral("servidor\\"));
+        QCOMPARE(app.form().session().Servidor, QStringLiteral("servidor\\"));
         QCOMPARE(labelText(app, "PnlTerminal"), QStringLiteral("TERMINAL : "));
     }
 
@@ -303,10 +303,10 @@ private Q_SLOTS:
                               "Cod_Terminal"}));
         // The default profile row went into the columns that mean its values;
         // its password comes from the settings.
-        QCOMPARE(form.Sessao.Servidor, QStringLiteral("localhost\\XmxjavgzBmyhoik1"));
-        QCOMPARE(form.Sessao.Usuario, QStringLiteral("sa"));
-        QCOMPARE(form.Sessao.Senha, QStringLiteral("Pruvo947"));
-        QCOMPARE(form.Sessao.Cod_Filial, QStringLiteral("1"));
+        QCOMPARE(form.session().Servidor, QStringLiteral("localhost\\XmxjavgzBmyhoik1"));
+        QCOMPARE(form.session().Usuario, QStringLiteral("sa"));
+        QCOMPARE(form.session().Senha, QStringLiteral("Pruvo947"));
+        QCOMPARE(form.session().Cod_Filial, QStringLiteral("1"));
         QTRY_VERIFY(!form.isVisible());
 
         // The next start finds the table and says nothing.
@@ -325,7 +325,7 @@ private Q_SLOTS:
         const QByteArray before = fileHash(DataPaths::parametersFile());
         FrmPrincipal &form = app.start();
         QCOMPARE(labelText(app, "LblStatus"), QStringLiteral("Conectado"));
-        QCOMPARE(form.Sessao.Cod_Terminal, QStringLiteral("7"));
+        QCOMPARE(form.session().Cod_Terminal, QStringLiteral("7"));
         app.stop();
         QCOMPARE(fileHash(DataPaths::parametersFile()), before);
     }
@@ -346,10 +346,10 @@ private Q_SLOTS:
         QCOMPARE(filial1->text(), QStringLiteral("2"));
         app.find<QPushButton>(QStringLiteral("DBNavigator1Post"))->click();
         // The running session keeps what it read at start.
-        QCOMPARE(form.Sessao.Cod_Terminal, QStringLiteral("7"));
+        QCOMPARE(form.session().Cod_Terminal, QStringLiteral("7"));
         app.start();
-        QCOMPARE(app.form().Sessao.Cod_Terminal, QStringLiteral("9"));
-        QCOMPARE(app.form().Sessao.Cod_Filial, QStringLiteral("2"));
+        QCOMPARE(app.form().session().Cod_Terminal, QStringLiteral("9"));
+        QCOMPARE(app.form().session().Cod_Filial, QStringLiteral("2"));
 
         // Cancel leaves the file as it was.
         app.find<QPushButton>(QStringLiteral("DBNavigator1Edit"))->click();
@@ -357,7 +357,7 @@ private Q_SLOTS:
         app.find<QPushButton>(QStringLiteral("DBNavigator1Cancel"))->click();
         QCOMPARE(app.find<QLineEdit>(QStringLiteral("DBEdit6"))->text(), QStringLiteral("9"));
         app.start();
-        QCOMPARE(app.form().Sessao.Cod_Terminal, QStringLiteral("9"));
+        QCOMPARE(app.form().session().Cod_Terminal, QStringLiteral("9"));
     }
 
     void keysAndPanels()

@@ -34,7 +34,7 @@ struct Counter : AppFixture {
     }
     void tick() { guarded(&form(), [this] { form().attendance()->TimerBuscaSeqTimer(); }); }
     void f5() { QTest::keyClick(form().focusWidget() ? form().focusWidget() : &form(), Qt::Key_F5); }
-    void clickPanel() { Q_EMIT form().w.PnlAguardando->clicked(); }
+    void clickPanel() { Q_EMIT control<ClickLabel>(form(), "PnlAguardando")->clicked(); }
     QString label(const char *name) { return find<QLabel>(QLatin1String(name))->text(); }
     int status() { return scalar(QStringLiteral("SELECT Status_Terminal FROM QN_Terminais WHERE Cod_Terminal = 7")).toInt(); }
     void closePreviews()
@@ -54,8 +54,8 @@ struct Counter : AppFixture {
     }
 };
 
-QColor shapeColour(Counter &c) { return c.form().w.ShapeTroco->palette().color(QPalette::Window); }
-QColor trocoColour(Counter &c) { return c.form().w.LblTroco->palette().color(QPalette::WindowText); }
+QColor shapeColour(Counter &c) { return control<QFrame>(c.form(), "ShapeTroco")->palette().color(QPalette::Window); }
+QColor trocoColour(Counter &c) { return control<QLabel>(c.form(), "LblTroco")->palette().color(QPalette::WindowText); }
 
 } // namespace
 
@@ -69,31 +69,31 @@ private Q_SLOTS:
     {
         Counter c;
         FrmPrincipal &form = c.open();
-        form.w.LblPesoTotal->setText(QStringLiteral("9,99"));
+        control<QLabel>(form, "LblPesoTotal")->setText(QStringLiteral("9,99"));
         c.f5();
         QCOMPARE(c.status(), 1);
-        QVERIFY(form.TimerBuscaSeq.isActive());
+        QVERIFY(control<QTimer>(form, "TimerBuscaSeq")->isActive());
         c.tick();
         QCOMPARE(c.label("LblValorTotal"), QStringLiteral("0"));
         QCOMPARE(c.label("LblTotalItens"), QStringLiteral("0"));
         QCOMPARE(c.label("LblPesoTotal"), QStringLiteral("9,99"));
-        QVERIFY(form.w.PnlAguardando->isVisible());
-        QVERIFY(!form.w.PnlAcionamento->isVisible());
-        QCOMPARE(form.w.PnlAguardando->text(), QStringLiteral("AGUARDANDO / CANCELAR"));
-        QVERIFY(form.TimerBuscaSeq.isActive());
-        QVERIFY(form.w.ImgVerde->isVisible() && !form.w.ImgLaranja->isVisible());
+        QVERIFY(control<ClickLabel>(form, "PnlAguardando")->isVisible());
+        QVERIFY(!control<ClickLabel>(form, "PnlAcionamento")->isVisible());
+        QCOMPARE(control<ClickLabel>(form, "PnlAguardando")->text(), QStringLiteral("AGUARDANDO / CANCELAR"));
+        QVERIFY(control<QTimer>(form, "TimerBuscaSeq")->isActive());
+        QVERIFY(control<QLabel>(form, "ImgVerde")->isVisible() && !control<QLabel>(form, "ImgLaranja")->isVisible());
 
         // Cancel before any sequence: free again, nothing written.
-        form.w.EdtObs->setText(QStringLiteral("BALCAO"));
+        control<QLineEdit>(form, "EdtObs")->setText(QStringLiteral("BALCAO"));
         c.clickPanel();
         QCOMPARE(c.status(), 0);
-        QVERIFY(!form.TimerBuscaSeq.isActive());
-        QVERIFY(form.w.PnlAcionamento->isVisible());
-        QVERIFY(!form.w.PnlAguardando->isVisible());
+        QVERIFY(!control<QTimer>(form, "TimerBuscaSeq")->isActive());
+        QVERIFY(control<ClickLabel>(form, "PnlAcionamento")->isVisible());
+        QVERIFY(!control<ClickLabel>(form, "PnlAguardando")->isVisible());
         QCOMPARE(c.label("LblTroco"), QString());
         QCOMPARE(c.label("LblValorTotal"), QStringLiteral("0"));
         QCOMPARE(c.label("LblPesoTotal"), QStringLiteral("0"));
-        QCOMPARE(form.w.EdtObs->text(), QStringLiteral("BALCAO"));
+        QCOMPARE(control<QLineEdit>(form, "EdtObs")->text(), QStringLiteral("BALCAO"));
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Atendimento_Agrupado")).toInt(), 0);
     }
 
@@ -118,20 +118,20 @@ private Q_SLOTS:
         c.sale(3636, 10.00, 1, 0.5);
         c.sale(3637, 32.30, 2.5, 1);
         c.f5();
-        QTest::keyClicks(form.w.EdtValorPago, paid);
+        QTest::keyClicks(control<QLineEdit>(form, "EdtValorPago"), paid);
         c.tick();
         QCOMPARE(c.label("LblValorTotal"), QStringLiteral("R$ 42,30"));
         QCOMPARE(c.label("LblTotalItens"), QStringLiteral("3,5"));
         QCOMPARE(c.label("LblPesoTotal"), QStringLiteral("1,50"));
-        QCOMPARE(form.w.PnlAguardando->text(), QStringLiteral("FINALIZAR SEQUENCIA(S)"));
-        QCOMPARE(form.w.Label31->text(), QStringLiteral("TERMINAL OCULPADO !"));
-        QCOMPARE(form.w.PnlAguardando->designColour(), 193);
-        QCOMPARE(form.w.DBGrid1->model()->rowCount(), 2);
-        QCOMPARE(form.w.DBGrid1->model()->index(0, 0).data().toString(), QStringLiteral("3637"));
+        QCOMPARE(control<ClickLabel>(form, "PnlAguardando")->text(), QStringLiteral("FINALIZAR SEQUENCIA(S)"));
+        QCOMPARE(control<ClickLabel>(form, "Label31")->text(), QStringLiteral("TERMINAL OCULPADO !"));
+        QCOMPARE(control<ClickLabel>(form, "PnlAguardando")->designColour(), 193);
+        QCOMPARE(control<QTableView>(form, "DBGrid1")->model()->rowCount(), 2);
+        QCOMPARE(control<QTableView>(form, "DBGrid1")->model()->index(0, 0).data().toString(), QStringLiteral("3637"));
         QCOMPARE(c.label("LblTroco"), troco);
         QCOMPARE(shapeColour(c) == QColor(193, 0, 0), shortfall);
         QCOMPARE(trocoColour(c) == QColor(Qt::white), shortfall);
-        QVERIFY(form.TimerBuscaSeq.isActive()); // a typing slip never stops polling
+        QVERIFY(control<QTimer>(form, "TimerBuscaSeq")->isActive()); // a typing slip never stops polling
         QVERIFY(c.messages().texts().isEmpty());
     }
 
@@ -139,8 +139,8 @@ private Q_SLOTS:
     {
         Counter c;
         FrmPrincipal &form = c.open();
-        QTest::keyClicks(form.w.EdtValorPago, QStringLiteral("1a2.,-5"));
-        QCOMPARE(form.w.EdtValorPago->text(), QStringLiteral("12,5"));
+        QTest::keyClicks(control<QLineEdit>(form, "EdtValorPago"), QStringLiteral("1a2.,-5"));
+        QCOMPARE(control<QLineEdit>(form, "EdtValorPago")->text(), QStringLiteral("12,5"));
     }
 
     void finalize_twoSequences()
@@ -159,8 +159,8 @@ private Q_SLOTS:
         c.addSale(other);
         c.f5();
         c.tick();
-        QTest::keyClicks(form.w.EdtObs, QStringLiteral("cliente balcao"));
-        QCOMPARE(form.w.EdtObs->text(), QStringLiteral("CLIENTE BALCAO"));
+        QTest::keyClicks(control<QLineEdit>(form, "EdtObs"), QStringLiteral("cliente balcao"));
+        QCOMPARE(control<QLineEdit>(form, "EdtObs")->text(), QStringLiteral("CLIENTE BALCAO"));
         c.clickPanel();
 
         const SqlResult at = c.sql(QStringLiteral("SELECT Atendimento, Cod_Filial, Operador, Obs FROM QN_Atendimento_Agrupado "
@@ -189,19 +189,19 @@ private Q_SLOTS:
 
         // Back to free, ready for the next customer.
         QCOMPARE(c.status(), 0);
-        QVERIFY(form.w.PnlAcionamento->isVisible());
-        QVERIFY(!form.w.PnlAguardando->isVisible());
-        QVERIFY(form.w.DBGrid1->isVisible());
-        QCOMPARE(form.w.PnlAguardando->text(), QStringLiteral("AGUARDANDO / CANCELAR"));
-        QCOMPARE(form.w.Label31->text(), QStringLiteral("TERMINAL OCULTADO!"));
-        QCOMPARE(form.w.PnlAguardando->designColour(), 28527);
-        QVERIFY(!form.Sessao.Modo_Finalizar);
+        QVERIFY(control<ClickLabel>(form, "PnlAcionamento")->isVisible());
+        QVERIFY(!control<ClickLabel>(form, "PnlAguardando")->isVisible());
+        QVERIFY(control<QTableView>(form, "DBGrid1")->isVisible());
+        QCOMPARE(control<ClickLabel>(form, "PnlAguardando")->text(), QStringLiteral("AGUARDANDO / CANCELAR"));
+        QCOMPARE(control<ClickLabel>(form, "Label31")->text(), QStringLiteral("TERMINAL OCULTADO!"));
+        QCOMPARE(control<ClickLabel>(form, "PnlAguardando")->designColour(), 28527);
+        QVERIFY(!form.session().Modo_Finalizar);
         for (const char *name : {"LblValorTotal", "LblTotalItens", "LblPesoTotal", "LblTroco"})
             QCOMPARE(c.label(name), QStringLiteral("0"));
-        QCOMPARE(form.w.EdtObs->text(), QString());
-        QCOMPARE(form.focusWidget(), form.w.EdtObs);
-        QVERIFY(!form.TimerBuscaSeq.isActive());
-        QCOMPARE(form.w.DBGrid1->model()->rowCount(), 0);
+        QCOMPARE(control<QLineEdit>(form, "EdtObs")->text(), QString());
+        QCOMPARE(form.focusWidget(), control<QLineEdit>(form, "EdtObs"));
+        QVERIFY(!control<QTimer>(form, "TimerBuscaSeq")->isActive());
+        QCOMPARE(control<QTableView>(form, "DBGrid1")->model()->rowCount(), 0);
         QVERIFY(!(form.windowFlags() & Qt::WindowStaysOnTopHint));
         QVERIFY(form.isVisible());
         QVERIFY(c.messages().texts().isEmpty());
@@ -226,12 +226,12 @@ private Q_SLOTS:
         c.f5();
         c.tick();
         QCOMPARE(c.label("LblPesoTotal"), QStringLiteral("0,00"));
-        form.w.EdtObs->setText(obs);
+        control<QLineEdit>(form, "EdtObs")->setText(obs);
         c.clickPanel();
         QCOMPARE(c.scalar(QStringLiteral("SELECT Obs FROM QN_Atendimento_Agrupado")).toString(), obs);
         QCOMPARE(c.scalar(QStringLiteral("SELECT Observacao FROM Movimento")).toString(), observacao);
         QCOMPARE(c.scalar(QStringLiteral("SELECT Atendimento FROM QN_Atendimento_Agrupado")).toInt(), 1);
-        QCOMPARE(form.w.EdtObs->maxLength(), 100);
+        QCOMPARE(control<QLineEdit>(form, "EdtObs")->maxLength(), 100);
         c.closePreviews();
     }
 
@@ -263,9 +263,9 @@ private Q_SLOTS:
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Agrupamento_Sequencias")).toInt(), 0);
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM Movimento WHERE Ordem_Vendedor2 <> 0 OR Observacao IS NOT NULL")).toInt(), 0);
         // The operator can finalize again.
-        QVERIFY(form.w.DBGrid1->isVisible());
-        QVERIFY(form.w.PnlAguardando->isVisible());
-        QCOMPARE(form.w.PnlAguardando->text(), QStringLiteral("FINALIZAR SEQUENCIA(S)"));
+        QVERIFY(control<QTableView>(form, "DBGrid1")->isVisible());
+        QVERIFY(control<ClickLabel>(form, "PnlAguardando")->isVisible());
+        QCOMPARE(control<ClickLabel>(form, "PnlAguardando")->text(), QStringLiteral("FINALIZAR SEQUENCIA(S)"));
         c.sql(QStringLiteral("DROP TRIGGER fail"));
         c.clickPanel();
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Agrupamento_Sequencias")).toInt(), 2);
@@ -287,10 +287,10 @@ private Q_SLOTS:
         QVERIFY(c.messages().texts().first().startsWith(QStringLiteral("O agrupamento 1 foi gravado")));
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Agrupamento_Sequencias")).toInt(), 1);
         QCOMPARE(c.scalar(QStringLiteral("SELECT Ordem_Vendedor2 FROM Movimento")).toInt(), 1);
-        QVERIFY(form.w.PnlAcionamento->isVisible());
-        QVERIFY(form.w.DBGrid1->isVisible());
-        QVERIFY(!form.Sessao.Modo_Finalizar);
-        QCOMPARE(form.w.PnlAguardando->text(), QStringLiteral("AGUARDANDO / CANCELAR"));
+        QVERIFY(control<ClickLabel>(form, "PnlAcionamento")->isVisible());
+        QVERIFY(control<QTableView>(form, "DBGrid1")->isVisible());
+        QVERIFY(!form.session().Modo_Finalizar);
+        QCOMPARE(control<ClickLabel>(form, "PnlAguardando")->text(), QStringLiteral("AGUARDANDO / CANCELAR"));
         QCOMPARE(c.label("LblValorTotal"), QStringLiteral("0"));
     }
 
@@ -301,25 +301,25 @@ private Q_SLOTS:
         c.sale(30, 12.5, 1, 2);
         c.f5();
         c.tick();
-        QCOMPARE(form.w.PnlAguardando->text(), QStringLiteral("FINALIZAR SEQUENCIA(S)"));
-        QTest::keyClicks(form.w.EdtValorPago, QStringLiteral("20"));
+        QCOMPARE(control<ClickLabel>(form, "PnlAguardando")->text(), QStringLiteral("FINALIZAR SEQUENCIA(S)"));
+        QTest::keyClicks(control<QLineEdit>(form, "EdtValorPago"), QStringLiteral("20"));
         c.sql(QStringLiteral("UPDATE Movimento SET Ordem_Vendedor2 = 1")); // grouped elsewhere
         c.tick();
         QCOMPARE(c.label("LblValorTotal"), QStringLiteral("R$ 0,00"));
         QCOMPARE(c.label("LblTotalItens"), QStringLiteral("0"));
         QCOMPARE(c.label("LblPesoTotal"), QStringLiteral("0,00"));
         QCOMPARE(c.label("LblTroco"), QStringLiteral("0"));
-        QCOMPARE(form.w.PnlAguardando->text(), QStringLiteral("FINALIZAR SEQUENCIA(S)"));
+        QCOMPARE(control<ClickLabel>(form, "PnlAguardando")->text(), QStringLiteral("FINALIZAR SEQUENCIA(S)"));
         c.clickPanel();
         QCOMPARE(c.status(), 0);
-        QVERIFY(!form.TimerBuscaSeq.isActive());
-        QVERIFY(form.w.PnlAguardando->isVisible());
-        QCOMPARE(form.w.PnlAguardando->designColour(), 193);
+        QVERIFY(!control<QTimer>(form, "TimerBuscaSeq")->isActive());
+        QVERIFY(control<ClickLabel>(form, "PnlAguardando")->isVisible());
+        QCOMPARE(control<ClickLabel>(form, "PnlAguardando")->designColour(), 193);
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Atendimento_Agrupado")).toInt(), 0);
         c.f5();
-        QVERIFY(form.TimerBuscaSeq.isActive());
+        QVERIFY(control<QTimer>(form, "TimerBuscaSeq")->isActive());
         QCOMPARE(c.status(), 1);
-        QVERIFY(form.Sessao.Modo_Finalizar);
+        QVERIFY(form.session().Modo_Finalizar);
     }
 
     void zerar_marksEveryOpenSaleOfTheOperator()
@@ -337,13 +337,13 @@ private Q_SLOTS:
         c.addSale(someoneElse);
         c.f5();
         c.tick();
-        QCOMPARE(form.w.DBGrid1->model()->rowCount(), 1);
-        form.w.BtnZeraSequencias->click();
+        QCOMPARE(control<QTableView>(form, "DBGrid1")->model()->rowCount(), 1);
+        control<QPushButton>(form, "BtnZeraSequencias")->click();
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM Movimento WHERE Ordem_Vendedor2 = 1")).toInt(), 2);
         QCOMPARE(c.scalar(QStringLiteral("SELECT Ordem_Vendedor2 FROM Movimento WHERE Sequencia = 42")).toInt(), 0);
         c.tick();
-        QCOMPARE(form.w.DBGrid1->model()->rowCount(), 0);
-        QCOMPARE(form.w.PnlAguardando->text(), QStringLiteral("FINALIZAR SEQUENCIA(S)"));
+        QCOMPARE(control<QTableView>(form, "DBGrid1")->model()->rowCount(), 0);
+        QCOMPARE(control<ClickLabel>(form, "PnlAguardando")->text(), QStringLiteral("FINALIZAR SEQUENCIA(S)"));
         QVERIFY(c.messages().texts().isEmpty());
     }
 
@@ -351,7 +351,7 @@ private Q_SLOTS:
     {
         Counter c;
         FrmPrincipal &form = c.open();
-        form.w.CBoxAtivaRestaurar->setChecked(true);
+        control<QCheckBox>(form, "CBoxAtivaRestaurar")->setChecked(true);
         c.sale(50, 1, 1, 1);
         c.sale(51, 1, 1, 1);
         c.f5();
@@ -378,7 +378,7 @@ private Q_SLOTS:
         c.closePreviews();
         c.f5();
         QVERIFY(growsAndRestores(53));
-        form.w.CBoxAtivaRestaurar->setChecked(false);
+        control<QCheckBox>(form, "CBoxAtivaRestaurar")->setChecked(false);
         QVERIFY(!growsAndRestores(54));
         form.showNormal();
     }
@@ -390,14 +390,14 @@ private Q_SLOTS:
         c.sale(60, 8, 1, 1);
         c.f5();
         c.tick();
-        QCOMPARE(form.w.DBGrid1->model()->rowCount(), 1);
-        Q_EMIT form.w.PnlDeslogar->clicked();
-        QVERIFY(!form.TimerBuscaSeq.isActive());
-        QVERIFY(form.w.PnlAguardando->isVisible()); // panels stay for the next operator
+        QCOMPARE(control<QTableView>(form, "DBGrid1")->model()->rowCount(), 1);
+        Q_EMIT control<ClickLabel>(form, "PnlDeslogar")->clicked();
+        QVERIFY(!control<QTimer>(form, "TimerBuscaSeq")->isActive());
+        QVERIFY(control<ClickLabel>(form, "PnlAguardando")->isVisible()); // panels stay for the next operator
         c.signIn(QStringLiteral("1"), QStringLiteral("123"));
         c.f5();
         c.tick();
-        QCOMPARE(form.w.DBGrid1->model()->rowCount(), 0);
+        QCOMPARE(control<QTableView>(form, "DBGrid1")->model()->rowCount(), 0);
         c.clickPanel(); // would group JOAO's sale if the list had been carried over
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Atendimento_Agrupado")).toInt(), 0);
         QCOMPARE(c.scalar(QStringLiteral("SELECT Ordem_Vendedor2 FROM Movimento WHERE Sequencia = 60")).toInt(), 0);
@@ -414,7 +414,7 @@ private Q_SLOTS:
         QTimer::singleShot(0, &form, [&] { form.attendance()->PnlAcionamentoClick(); });
         c.clickPanel();
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Agrupamento_Sequencias")).toInt(), 1);
-        QVERIFY(!form.TimerBuscaSeq.isActive());
+        QVERIFY(!control<QTimer>(form, "TimerBuscaSeq")->isActive());
         QCOMPARE(c.status(), 0);
         c.closePreviews();
     }

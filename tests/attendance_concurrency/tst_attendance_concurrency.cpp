@@ -1,7 +1,7 @@
 // Two terminals of one branch finalizing at once on one embedded store:
 // every attendance gets its own number. The terminals are two processes of
 // this executable in worker mode.
-#include "app/DM.h"
+#include "session/DM.h"
 #include "grouping/AttendanceRecorder.h"
 #include "storage/EmbeddedEngine.h"
 #include "storage/ModuleTables.h"

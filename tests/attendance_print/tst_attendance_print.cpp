@@ -51,14 +51,14 @@ private Q_SLOTS:
         const QStringList before = jobsIn(QStringLiteral("MarvendoA"));
 
         FrmPrincipal &form = app.start();
-        QCOMPARE(form.Sessao.Impressora_Padrao, QStringLiteral("MarvendoB"));
+        QCOMPARE(form.session().Impressora_Padrao, QStringLiteral("MarvendoB"));
         app.signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
         QTest::keyClick(form.focusWidget(), Qt::Key_F5);
         // The real 3-second timer finds the sale.
-        QTRY_COMPARE_WITH_TIMEOUT(form.w.DBGrid1->model()->rowCount(), 1, 8000);
-        QCOMPARE(form.w.LblValorTotal->text(), QStringLiteral("R$ 1.234,56"));
-        QTest::keyClicks(form.w.EdtObs, QStringLiteral("retira amanha"));
-        Q_EMIT form.w.PnlAguardando->clicked();
+        QTRY_COMPARE_WITH_TIMEOUT(control<QTableView>(form, "DBGrid1")->model()->rowCount(), 1, 8000);
+        QCOMPARE(control<QLabel>(form, "LblValorTotal")->text(), QStringLiteral("R$ 1.234,56"));
+        QTest::keyClicks(control<QLineEdit>(form, "EdtObs"), QStringLiteral("retira amanha"));
+        Q_EMIT control<ClickLabel>(form, "PnlAguardando")->clicked();
 
         QString job;
         QTRY_VERIFY_WITH_TIMEOUT(!(job = [&] {
@@ -83,7 +83,7 @@ private Q_SLOTS:
         QCOMPARE(app.scalar(QStringLiteral("SELECT Observacao FROM Movimento WHERE Sequencia = 4101")).toString(),
                  QStringLiteral("Agrup.: 1 Obs.: RETIRA AMANHA"));
         QVERIFY(app.messages().texts().isEmpty());
-        QVERIFY(form.w.PnlAcionamento->isVisible());
+        QVERIFY(control<ClickLabel>(form, "PnlAcionamento")->isVisible());
     }
 };
 

@@ -1,4 +1,4 @@
-#include "app/SessaoTerminal.h"
+#include "session/ReportSetup.h"
 #include "printing/DefaultPrinter.h"
 #include "printing/ReportProducer.h"
 #include "printing_common/PdfText.h"
@@ -143,7 +143,7 @@ void TestCupsPrinting::directPrint_landsOnSwitchedPrinter_thenDefaultRestored()
 {
     JobFolder grupo(QueueGrupo);
     JobFolder a(QueueA);
-    ReportProducer producer(m_sessao, QStringLiteral("(11) 4000-1234"));
+    ReportProducer producer(reportSetup(m_sessao), QStringLiteral("(11) 4000-1234"));
     makeReport(producer);
     {
         DefaultPrinterSwitch printerSwitch(QueueGrupo, QueueA);
@@ -166,7 +166,7 @@ void TestCupsPrinting::directPrint_landsOnSwitchedPrinter_thenDefaultRestored()
 
 void TestCupsPrinting::failedProduction_stillRestoresDefault()
 {
-    ReportProducer producer(m_sessao, QString());
+    ReportProducer producer(reportSetup(m_sessao), QString());
     StoreConnection noStore;
     DbQuery produtos(noStore);
 
@@ -194,7 +194,7 @@ void TestCupsPrinting::preview_printsOnGroupingPrinterAfterRestore_andCloses()
     JobFolder a(QueueA);
     SessaoTerminal sessao = m_sessao;
     sessao.Exibe_Preview = QStringLiteral("True");
-    ReportProducer producer(sessao, QString());
+    ReportProducer producer(reportSetup(sessao), QString());
     makeReport(producer);
     QWidget mainWindow;
 

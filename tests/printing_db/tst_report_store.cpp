@@ -1,4 +1,4 @@
-#include "app/SessaoTerminal.h"
+#include "session/ReportSetup.h"
 #include "printing/ReportProducer.h"
 #include "printing_common/PdfText.h"
 #include "storage/DbError.h"
@@ -54,7 +54,7 @@ void TestReportStore::abreProdutos_oneLinePerProductPriceAndPromotion()
     sessao.Cod_Filial = QStringLiteral("1");
     sessao.Filial.Ordem = QStringLiteral("1");
     sessao.Filial.Razao_Social = QStringLiteral("LOJA DE TESTE 1 LTDA");
-    ReportProducer producer(sessao, QStringLiteral("(11) 4000-1234"));
+    ReportProducer producer(reportSetup(sessao), QStringLiteral("(11) 4000-1234"));
     DbQuery produtos(store.connection());
     producer.Abre_Produtos(produtos, QStringLiteral("3637,3636,3638"));
 
@@ -122,7 +122,7 @@ void TestReportStore::buscaCliente_documentByPersonKind()
 
     SessaoTerminal sessao;
     sessao.Filial.Ordem = QStringLiteral("1");
-    const ReportProducer producer(sessao, QString());
+    const ReportProducer producer(reportSetup(sessao), QString());
     DbQuery query(store.connection());
     for (const auto &c : cases) {
         const ClienteInfo cliente = producer.Busca_Cliente(query, QString::number(c.sequencia));
@@ -134,7 +134,8 @@ void TestReportStore::buscaCliente_documentByPersonKind()
 
     // A sequence of another branch, or none at all: empty values everywhere.
     sessao.Filial.Ordem = QStringLiteral("2");
-    const ClienteInfo none = producer.Busca_Cliente(query, QStringLiteral("100"));
+    const ReportProducer otherBranch(reportSetup(sessao), QString());
+    const ClienteInfo none = otherBranch.Busca_Cliente(query, QStringLiteral("100"));
     QVERIFY(none.Codigo.isEmpty() && none.Nome.isEmpty() && none.CNPJ_CPF.isEmpty());
 }
 
@@ -143,7 +144,7 @@ void TestReportStore::abreProdutos_refusesListsThatAreNotNumbers()
     StoreFixture store;
     SessaoTerminal sessao;
     sessao.Filial.Ordem = QStringLiteral("1");
-    ReportProducer producer(sessao, QString());
+    ReportProducer producer(reportSetup(sessao), QString());
     DbQuery produtos(store.connection());
     for (const QString &list : {QString(), QStringLiteral("3637,"), QStringLiteral("3637) or (1=1"),
                                 QStringLiteral("3637;DELETE FROM Movimento")}) {

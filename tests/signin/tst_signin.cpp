@@ -77,7 +77,7 @@ private Q_SLOTS:
         QTest::keyClick(edit, Qt::Key_Tab);
         QCOMPARE(text(app, "LblNomeLogin"), label);
         const bool found = label == QLatin1String("JOAO");
-        QCOMPARE(form.Sessao.Operador.Ordem, found ? QStringLiteral("21") : QStringLiteral("-1"));
+        QCOMPARE(form.session().Operador.Ordem, found ? QStringLiteral("21") : QStringLiteral("-1"));
         if (found) {
             QCOMPARE(form.windowTitle(), QStringLiteral("12-JOAO"));
             QCOMPARE(text(app, "LblNomeUsuario"), QStringLiteral("12-JOAO"));
@@ -109,7 +109,7 @@ private Q_SLOTS:
         FrmPrincipal &form = app.start();
         app.signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
         QVERIFY(!visible(app, "PnlLogin"));
-        QCOMPARE(form.Sessao.Operador.Codigo, QStringLiteral("12"));
+        QCOMPARE(form.session().Operador.Codigo, QStringLiteral("12"));
         const SqlResult row = app.sql(QStringLiteral(
             "SELECT Cod_Terminal, Status_Terminal, Cod_Usuario, Cod_Filial, Versao_Modulo, Retorno FROM QN_Terminais"));
         QCOMPARE(row.rows.size(), 1);
@@ -119,12 +119,12 @@ private Q_SLOTS:
         QCOMPARE(row.rows[0][3].toInt(), 1);
         QCOMPARE(row.rows[0][4].toString(), QStringLiteral("V. 1.4.1.1"));
         QVERIFY(row.rows[0][5].isNull());
-        QVERIFY(form.TimerAbertura.isActive());
-        QVERIFY(form.TimeVerificaConexao.isActive());
+        QVERIFY(control<QTimer>(form, "TimerAbertura")->isActive());
+        QVERIFY(control<QTimer>(form, "TimeVerificaConexao")->isActive());
         // A salesperson without the right does not see "Configurações".
         auto *tabs = app.find<QTabWidget>(QStringLiteral("PageControl1"));
-        QVERIFY(!tabs->isTabVisible(tabs->indexOf(form.w.TabParametros)));
-        QTRY_VERIFY(!form.TimerAbertura.isActive()); // one tick, then stopped
+        QVERIFY(!tabs->isTabVisible(tabs->indexOf(control<QWidget>(form, "TabParametros"))));
+        QTRY_VERIFY(!control<QTimer>(form, "TimerAbertura")->isActive()); // one tick, then stopped
     }
 
     void confirmation_refusals_data()
@@ -178,7 +178,7 @@ private Q_SLOTS:
         click(app, "ImgConfirmarAcesso");
         QVERIFY(app.messages().texts().isEmpty());
         QVERIFY(!visible(app, "PnlLogin"));
-        QCOMPARE(form.Sessao.Operador.Ordem, QStringLiteral("21"));
+        QCOMPARE(form.session().Operador.Ordem, QStringLiteral("21"));
     }
 
     void administrator_withScrambledPassword()
@@ -188,9 +188,9 @@ private Q_SLOTS:
         app.signIn(QStringLiteral("1"), QStringLiteral("123"));
         QVERIFY(app.messages().texts().isEmpty());
         QVERIFY(!visible(app, "PnlLogin"));
-        QVERIFY(form.Sessao.Operador.Administrador);
+        QVERIFY(form.session().Operador.Administrador);
         auto *tabs = app.find<QTabWidget>(QStringLiteral("PageControl1"));
-        QVERIFY(tabs->isTabVisible(tabs->indexOf(form.w.TabParametros)));
+        QVERIFY(tabs->isTabVisible(tabs->indexOf(control<QWidget>(form, "TabParametros"))));
         QCOMPARE(terminalRows(app), 1);
     }
 
@@ -202,7 +202,7 @@ private Q_SLOTS:
         app.signIn(QStringLiteral("1"), QStringLiteral("123"));
         QCOMPARE(app.messages().texts().size(), 1);
         QVERIFY(app.messages().texts().first().contains(QStringLiteral("tabela de senhas")));
-        QVERIFY(form.w.MmLog->toPlainText().contains(QStringLiteral("SignIn/PasswordTable")));
+        QVERIFY(control<QPlainTextEdit>(form, "MmLog")->toPlainText().contains(QStringLiteral("SignIn/PasswordTable")));
         QVERIFY(visible(app, "PnlLogin"));
         // A plain stored password still works.
         app.messages().clear();
@@ -219,10 +219,10 @@ private Q_SLOTS:
         app.signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
         QCOMPARE(app.messages().texts(), QStringList{QStringLiteral("Informe o código do terminal!")});
         QVERIFY(!visible(app, "PnlLogin"));
-        QCOMPARE(app.find<QTabWidget>(QStringLiteral("PageControl1"))->currentWidget(), form.w.TabParametros);
+        QCOMPARE(app.find<QTabWidget>(QStringLiteral("PageControl1"))->currentWidget(), control<QWidget>(form, "TabParametros"));
         QCOMPARE(app.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Terminais")).toInt(), 0);
-        QVERIFY(!form.TimerAbertura.isActive());
-        QVERIFY(!form.TimeVerificaConexao.isActive());
+        QVERIFY(!control<QTimer>(form, "TimerAbertura")->isActive());
+        QVERIFY(!control<QTimer>(form, "TimeVerificaConexao")->isActive());
     }
 
     void existingTerminalRow_isLeftUntouched()
@@ -253,13 +253,13 @@ private Q_SLOTS:
             QCOMPARE(text(app, "EdtSenha"), QString());
             QCOMPARE(text(app, "LblNomeLogin"), QStringLiteral("<- Digite o usuário"));
             QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("EdtCodUsuario"));
-            QCOMPARE(form.w.PnlAcionamento->text(), QStringLiteral("NOVO ATENDIMENTO ( F5 )"));
-            QCOMPARE(form.w.PnlAcionamento->designColour(), 0x008000);
+            QCOMPARE(control<ClickLabel>(form, "PnlAcionamento")->text(), QStringLiteral("NOVO ATENDIMENTO ( F5 )"));
+            QCOMPARE(control<ClickLabel>(form, "PnlAcionamento")->designColour(), 0x008000);
         }
         QVERIFY(app.messages().texts().isEmpty());
         app.signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
         QCOMPARE(terminalRows(app), 1);
-        QVERIFY(form.TimerAbertura.isActive());
+        QVERIFY(control<QTimer>(form, "TimerAbertura")->isActive());
     }
 
     void failingDelete_keepsTheOperatorIn()
@@ -267,15 +267,15 @@ private Q_SLOTS:
         AppFixture app;
         FrmPrincipal &form = app.start();
         app.signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
-        form.TimerBuscaSeq.start();
+        control<QTimer>(form, "TimerBuscaSeq")->start();
         app.sql(QStringLiteral("DROP TABLE QN_Terminais"));
-        Q_EMIT form.w.PnlDeslogar->clicked();
+        Q_EMIT control<ClickLabel>(form, "PnlDeslogar")->clicked();
         QCOMPARE(app.messages().texts().size(), 1);
         QVERIFY(app.messages().texts().first().contains(QStringLiteral("QN_Terminais")));
         QVERIFY(!visible(app, "PnlLogin"));
-        QVERIFY(form.TimerBuscaSeq.isActive());
+        QVERIFY(control<QTimer>(form, "TimerBuscaSeq")->isActive());
         QCOMPARE(text(app, "EdtCodUsuario"), QStringLiteral("12"));
-        form.TimerBuscaSeq.stop();
+        control<QTimer>(form, "TimerBuscaSeq")->stop();
     }
 
     void closing_confirmation()
@@ -286,8 +286,8 @@ private Q_SLOTS:
         // F4 on the sign-in panel: the confirmation opens beneath it.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
         QVERIFY(visible(app, "PnlConfirmaFechamento"));
-        QCOMPARE(form.w.PnlConfirmaFechamento->pos(), QPoint(0, 0));
-        QCOMPARE(QApplication::focusWidget(), form.w.BtnConfirmaSaida);
+        QCOMPARE(control<QFrame>(form, "PnlConfirmaFechamento")->pos(), QPoint(0, 0));
+        QCOMPARE(QApplication::focusWidget(), control<QPushButton>(form, "BtnConfirmaSaida"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // withdraws, does not minimize
         QVERIFY(!visible(app, "PnlConfirmaFechamento"));
         QVERIFY(!form.isMinimized());
@@ -295,7 +295,7 @@ private Q_SLOTS:
 
         app.signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
         QCOMPARE(terminalRows(app), 1);
-        Q_EMIT form.w.PnlFechar->clicked();
+        Q_EMIT control<ClickLabel>(form, "PnlFechar")->clicked();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(ended.count(), 1);
         QCOMPARE(terminalRows(app), 0);
@@ -308,8 +308,8 @@ private Q_SLOTS:
         FrmPrincipal &form = app.start();
         QSignalSpy ended(&form, &FrmPrincipal::programEnded);
         app.sql(QStringLiteral("DROP TABLE QN_Terminais")); // any delete would fail now
-        Q_EMIT form.w.PnlFechar->clicked();
-        form.w.BtnConfirmaSaida->click();
+        Q_EMIT control<ClickLabel>(form, "PnlFechar")->clicked();
+        control<QPushButton>(form, "BtnConfirmaSaida")->click();
         QCOMPARE(ended.count(), 1);
         QVERIFY(app.messages().texts().isEmpty());
     }
@@ -319,7 +319,7 @@ private Q_SLOTS:
         AppFixture app;
         FrmPrincipal &form = app.start();
         app.signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
-        Q_EMIT form.w.PnlDeslogar->clicked();
+        Q_EMIT control<ClickLabel>(form, "PnlDeslogar")->clicked();
         app.sql(QStringLiteral("INSERT INTO QN_Terminais (Cod_Terminal, Cod_Filial) VALUES (7, 1)"));
         QSignalSpy ended(&form, &FrmPrincipal::programEnded);
         click(app, "Image5");

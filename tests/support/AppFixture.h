@@ -2,8 +2,8 @@
 
 #include "TestEnv.h"
 
-#include "app/DM.h"
 #include "app/FrmPrincipal.h"
+#include "session/DM.h"
 #include "maintenance/Form2.h"
 #include "storage/StoreConnection.h"
 

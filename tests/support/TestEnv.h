@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -34,3 +36,14 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// A control of a window found by its object name; a missing one ends the
+// test run with its name, as a renamed control is a fault.
+template <typename T>
+T *control(const QObject &window, const char *name)
+{
+    T *found = window.findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no control named %s", name);
+    return found;
+}

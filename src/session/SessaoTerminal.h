@@ -1,25 +1,9 @@
 #pragma once
 
+#include "storage/FilialInfo.h"
+
 #include <QString>
 
-// The process-wide state of the terminal; read and written on the UI thread.
-// All texts start empty and all flags false.
-struct FilialInfo {
-    QString Ordem;
-    QString Nome;
-    QString Razao_Social;
-    QString Endereco;
-    QString Numero;
-    QString Bairro;
-    QString Fone;
-    QString Fax;
-    QString Cidade;
-    QString UF;
-    QString CEP;
-    QString CNPJ;
-    QString Inscricao_Estadual;
-    QString Inscricao_Municipal;
-};
 
 struct OperadorInfo {
     QString Ordem;
@@ -31,6 +15,8 @@ struct OperadorInfo {
     bool Visualiza_Param_Agrupamento_Seq = false;
 };
 
+// The process-wide state of the terminal; read and written on the UI thread.
+// All texts start empty and all flags false.
 struct SessaoTerminal {
     // connection
     QString Servidor;

@@ -1,0 +1,19 @@
+#include "ParametrosTab.h"
+
+#include "ui/FormBuilder.h"
+
+#include <QFrame>
+#include <QPushButton>
+
+using namespace FormBuilder;
+
+ParametrosTab::ParametrosTab(QWidget *tab) : TabParametros(tab)
+{
+    SpeedButton3 = make<QPushButton>(tab, "SpeedButton3", 17, 18, 125, 24);
+    SpeedButton3->setText(QStringLiteral("Colocar na Inicialização"));
+    SpeedButton3->setToolTip(QStringLiteral("Colocar no Inicialização"));
+    SpeedButton4 = make<QPushButton>(tab, "SpeedButton4", 155, 18, 125, 24);
+    SpeedButton4->setText(QStringLiteral("Tirar da Inicialização"));
+    Panel1 = make<QFrame>(tab, "Panel1", 17, 77, 262, 276);
+    Panel1->setFrameShape(QFrame::StyledPanel);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+class QFrame;
+class QPushButton;
+class QWidget;
+
+// The "Configurações" tab: start with the system, and the profile editor's
+// panel.
+struct ParametrosTab {
+    explicit ParametrosTab(QWidget *tab);
+
+    QWidget *TabParametros = nullptr;
+    QPushButton *SpeedButton3 = nullptr;
+    QPushButton *SpeedButton4 = nullptr;
+    QFrame *Panel1 = nullptr;
+};
