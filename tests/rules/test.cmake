@@ -1,0 +1,1 @@
+marvendo_test(rules TIMEOUT 60)
