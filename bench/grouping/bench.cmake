@@ -1,2 +1,2 @@
 add_executable(bench_grouping ${CMAKE_CURRENT_LIST_DIR}/bench_grouping.cpp)
-target_link_libraries(bench_grouping PRIVATE marvendo_app benchmark::benchmark)
+target_link_libraries(bench_grouping PRIVATE marvendo_app marvendo_salewriter benchmark::benchmark)

@@ -6,6 +6,7 @@
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_grouping
 #include "session/DM.h"
 #include "grouping/PrincipalTab.h"
+#include "salewriter/SaleWriter.h"
 #include "session/SessaoTerminal.h"
 #include "grouping/Attendance.h"
 #include "grouping/AttendanceRecorder.h"
@@ -45,18 +46,20 @@ void buildStore()
     c.execute(QStringLiteral("INSERT INTO Funcionarios (Codigo, Apelido) VALUES (12, 'JOAO')")); // Ordem 1
     c.execute(QStringLiteral("INSERT INTO Funcionarios (Codigo, Apelido) VALUES (13, 'MARIA')")); // Ordem 2
     c.execute(QStringLiteral("INSERT INTO Cli_For (Codigo, Nome) VALUES (1, 'CONSUMIDOR')"));
-    c.execute(QStringLiteral("INSERT INTO Financeiro_Contas (Ordem_Caixa) VALUES (1)"));
     c.beginBranchTransaction(QStringLiteral("1"));
-    const QString insert = QStringLiteral(
-        "INSERT INTO Movimento (Ordem_Filial, Sequencia, Data, Tipo_Operacao, Preco_Final_Somado, Qtde_Total_Prod, "
-        "Peso_Final, Ordem_Financeiro, Ordem_Cli_For, Ordem_Vendedor1, Ordem_Vendedor2, Efetivado_Financeiro, "
-        "Data_Efetivado_Financeiro) VALUES (11, :seq, GetDate(), 'VND', 10.5, 2, 1.25, 1, 1, :vendedor, :grouped, 1, "
-        "GetDate())");
+    SaleWriter writer(c);
+    Sale sale;
+    sale.ordemFilial = 11;
+    sale.ordemCliFor = 1;
+    sale.precoFinalSomado = 10.5;
+    sale.qtdeTotalProd = 2;
+    sale.pesoFinal = 1.25;
     for (int i = 0; i < kListed + kOthers; ++i) {
         const bool listed = i < kListed;
-        c.execute(insert, {{QStringLiteral(":seq"), 100000 + i},
-                           {QStringLiteral(":vendedor"), listed || i % 2 ? 1 : 2},
-                           {QStringLiteral(":grouped"), listed ? 0 : 1}});
+        sale.sequencia = 100000 + i;
+        sale.ordemVendedor = listed || i % 2 ? 1 : 2;
+        sale.ordemVendedor2 = listed ? 0 : 1;
+        writer.write(sale);
     }
     c.commit();
 }

@@ -1,5 +1,7 @@
 #include "AppFixture.h"
 
+#include "salewriter/SaleWriter.h"
+
 #include "platform/DataPaths.h"
 #include "storage/AppSettings.h"
 #include "storage/DbError.h"
@@ -79,28 +81,19 @@ QVariant AppFixture::scalar(const QString &statement)
 
 void AppFixture::addSale(const Sale &s)
 {
-    const QString when = s.efetivado.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    sql(QStringLiteral("SET DATEFORMAT dmy; INSERT INTO Movimento (Ordem_Filial, Sequencia, Data, Tipo_Operacao, "
-                       "Preco_Final_Somado, Qtde_Total_Prod, Peso_Final, Ordem_Financeiro, Ordem_Cli_For, "
-                       "Ordem_Vendedor1, Ordem_Vendedor2, Efetivado_Financeiro, Data_Efetivado_Financeiro) "
-                       "VALUES (:filial, :seq, '%1', :tipo, :valor, :qtde, :peso, 1, :cliente, :vendedor, 0, 1, '%1')")
-            .arg(when),
-        {{QStringLiteral(":filial"), s.ordemFilial},
-         {QStringLiteral(":seq"), s.sequencia},
-         {QStringLiteral(":tipo"), s.tipo},
-         {QStringLiteral(":valor"), s.valor},
-         {QStringLiteral(":qtde"), s.qtde},
-         {QStringLiteral(":peso"), s.peso},
-         {QStringLiteral(":cliente"), s.ordemCliente},
-         {QStringLiteral(":vendedor"), s.ordemVendedor}});
-    sql(QStringLiteral("INSERT INTO Movimento_Prod_Serv (Ordem_Movimento, Ordem_Prod_Serv, Quantidade, Preco_Unitario, "
-                       "Preco_Total_Sem_Desconto, Desconto_Valor, Preco_Final) SELECT Ordem, 1, :qtde, :unit, :valor, 0, "
-                       ":valor FROM Movimento WHERE Ordem_Filial = :filial AND Sequencia = :seq"),
-        {{QStringLiteral(":qtde"), s.qtde},
-         {QStringLiteral(":unit"), s.qtde > 0 ? s.valor / s.qtde : s.valor},
-         {QStringLiteral(":valor"), s.valor},
-         {QStringLiteral(":filial"), s.ordemFilial},
-         {QStringLiteral(":seq"), s.sequencia}});
+    ::Sale sale;
+    sale.ordemFilial = s.ordemFilial;
+    sale.sequencia = s.sequencia;
+    sale.tipoOperacao = s.tipo;
+    sale.ordemCliFor = s.ordemCliente;
+    sale.ordemVendedor = s.ordemVendedor;
+    sale.efetivadoEm = s.efetivado;
+    sale.precoFinalSomado = s.valor;
+    sale.qtdeTotalProd = s.qtde;
+    sale.pesoFinal = s.peso.isValid() ? std::optional<double>(s.peso.toDouble()) : std::nullopt;
+    SaleWriter writer(store());
+    const int ordem = writer.write(sale);
+    writer.writeLine(ordem, {1, s.qtde, s.qtde > 0 ? s.valor / s.qtde : s.valor});
 }
 
 FrmPrincipal &AppFixture::start()

@@ -116,44 +116,11 @@ int StoreFixture::addProduct(int codigo, const QString &nome, double pesoBruto, 
                    {"Ordem_Unidade_Venda", ordemUnidade}});
 }
 
-int StoreFixture::addSale(const FixtureSale &sale)
-{
-    int ordemFinanceiro = 0;
-    if (sale.withFinanceiro) {
-        ordemFinanceiro = insert(QStringLiteral("Financeiro_Contas"), {{"Ordem_Caixa", sale.ordemCaixa}});
-    } else {
-        const SqlResult last = exec(QStringLiteral("Select IsNull(Max(Ordem),0) + 1000 From Financeiro_Contas"));
-        ordemFinanceiro = last.rows.value(0).value(0).toInt();
-    }
-    const QVariant peso = sale.pesoFinal ? QVariant(*sale.pesoFinal) : QVariant();
-    exec(QStringLiteral(" SET DATEFORMAT dmy INSERT INTO Movimento ( Ordem_Filial, Sequencia, Data, Tipo_Operacao, "
-                        "Preco_Final_Somado, Qtde_Total_Prod, Peso_Final, Ordem_Financeiro, Ordem_Cli_For, "
-                        "Ordem_Vendedor1, Efetivado_Financeiro, Data_Efetivado_Financeiro, Desefetivado_Financeiro, "
-                        "Desefetivado_Estoque, Referencia_Interna, Desconto_Valor_Somado, Ordem_Vendedor2 ) VALUES ( "
-                        ":filial, :sequencia, %1, :tipo, :valor, :qtde, :peso, :financeiro, :cliente, :vendedor, "
-                        ":efetivado, %2, :desefFinanceiro, :desefEstoque, :referencia, :desconto, :vendedor2 )")
-             .arg(dmy(sale.efetivadoEm.isValid() ? sale.efetivadoEm : QDateTime::currentDateTime()),
-                  dmy(sale.efetivadoEm)),
-         {{":filial", sale.ordemFilial}, {":sequencia", sale.sequencia}, {":tipo", sale.tipoOperacao},
-          {":valor", sale.precoFinalSomado}, {":qtde", sale.qtdeTotalProd}, {":peso", peso},
-          {":financeiro", ordemFinanceiro}, {":cliente", sale.ordemCliFor}, {":vendedor", sale.ordemVendedor},
-          {":efetivado", sale.efetivado}, {":desefFinanceiro", sale.desefetivadoFinanceiro},
-          {":desefEstoque", sale.desefetivadoEstoque}, {":referencia", sale.referenciaInterna},
-          {":desconto", sale.descontoValorSomado}, {":vendedor2", sale.ordemVendedor2}});
-    const SqlResult last = exec(QStringLiteral("Select Max(Ordem) From Movimento"));
-    return last.rows.value(0).value(0).toInt();
-}
+int StoreFixture::addSale(const FixtureSale &sale) { return SaleWriter(m_connection).write(sale); }
 
 void StoreFixture::addLine(int ordemMovimento, const FixtureLine &line)
 {
-    const double bruto = line.quantidade * line.precoUnitario;
-    insert(QStringLiteral("Movimento_Prod_Serv"),
-           {{"Ordem_Movimento", ordemMovimento}, {"Ordem_Prod_Serv", line.ordemProduto},
-            {"Linha_Excluida", line.excluida}, {"Quantidade", line.quantidade},
-            {"Preco_Unitario", line.precoUnitario}, {"Preco_Total_Sem_Desconto", bruto},
-            {"Preco_Final", bruto - line.desconto}, {"Desconto_Valor", line.desconto},
-            {"Utilizou_Preco_Promocional", line.promocional}},
-           false);
+    SaleWriter(m_connection).writeLine(ordemMovimento, line);
 }
 
 void StoreFixture::provisionModuleTables()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "salewriter/SaleWriter.h"
+
 #include "storage/StoreConnection.h"
 
 #include <QDateTime>
@@ -14,35 +16,10 @@
 // A sale as a test wants it: every default qualifies for the operator's poll
 // (effectivated now, not cancelled, not grouped, empty Referencia_Interna), so
 // a test changes only the field it is about.
-struct FixtureSale {
-    int ordemFilial = 0;
-    int sequencia = 0;
-    int ordemVendedor = 0;           // Funcionarios.Ordem
-    int ordemCliFor = 0;             // Cli_For.Ordem
-    QString tipoOperacao = QStringLiteral("VND");
-    bool efetivado = true;
-    QDateTime efetivadoEm = QDateTime::currentDateTime(); // invalid: NULL
-    bool desefetivadoFinanceiro = false;
-    bool desefetivadoEstoque = false;
-    QString referenciaInterna;
-    int ordemVendedor2 = 0;
-    double precoFinalSomado = 10;
-    double qtdeTotalProd = 1;
-    std::optional<double> pesoFinal = 0.0; // nullopt: NULL
-    double descontoValorSomado = 0;
-    bool withFinanceiro = true;      // false: Ordem_Financeiro names no account row
-    int ordemCaixa = 1;
-};
-
-// One line of a sale (Movimento_Prod_Serv); totals follow from quantity and prices.
-struct FixtureLine {
-    int ordemProduto = 0;
-    double quantidade = 1;
-    double precoUnitario = 0;
-    double desconto = 0;
-    bool promocional = false;
-    bool excluida = false;
-};
+// Sales and their lines are written by the one sale writer the demo and the
+// benchmarks use too.
+using FixtureSale = Sale;
+using FixtureLine = SaleLine;
 
 using FixtureFields = QList<QPair<QString, QVariant>>;
 

@@ -1,7 +1,7 @@
 #include "DemoSeed.h"
 
 #include "DemoRows.h"
-#include "SaleWriter.h"
+#include "salewriter/SaleWriter.h"
 
 #include "storage/DbQuery.h"
 #include "storage/ModuleTables.h"
@@ -166,10 +166,10 @@ QDateTime daysAgo(const QDateTime &now, int days, int hour, int minute)
     return QDateTime(now.date().addDays(-days), QTime(hour, minute, 0));
 }
 
-DemoSale sale(int ordemFilial, int sequencia, int vendedor, int cliente, const QDateTime &efetivado,
-              QList<DemoLine> linhas)
+Sale sale(int ordemFilial, int sequencia, int vendedor, int cliente, const QDateTime &efetivado,
+              QList<SaleLine> linhas)
 {
-    DemoSale s;
+    Sale s;
     s.ordemFilial = ordemFilial;
     s.sequencia = sequencia;
     s.ordemVendedor = vendedor;
@@ -183,11 +183,11 @@ DemoSale sale(int ordemFilial, int sequencia, int vendedor, int cliente, const Q
 }
 
 void groupInto(StoreConnection &c, int atendimento, const QString &obs, const QDateTime &quando,
-               QList<DemoSale *> sales)
+               QList<Sale *> sales)
 {
     insertRow(c, QStringLiteral("QN_Atendimento_Agrupado"),
               {{"Atendimento", atendimento}, {"Cod_Filial", kCodFilial}, {"Operador", kCodVendedora}, {"Obs", obs}});
-    for (DemoSale *s : sales) {
+    for (Sale *s : sales) {
         s->ordemVendedor2 = 1;
         s->observacao = QStringLiteral("Agrup.: %1 Obs.: %2").arg(atendimento).arg(obs);
         DbQuery q(c);
@@ -206,45 +206,46 @@ void seedSales(StoreConnection &c, const QDateTime &now)
     const int b1 = kOrdemFilial, b2 = kOrdemFilial2;
 
     // Two days ago: attendance 1, both sales grouped.
-    DemoSale s4801 = sale(b1, 4801, Fernanda, Horizonte, daysAgo(now, 2, 9, 12),
+    Sale s4801 = sale(b1, 4801, Fernanda, Horizonte, daysAgo(now, 2, 9, 12),
                           {{Cimento, 20, 36.90}, {Areia, 40, 7.50}, {Vergalhao, 120, 8.90, 30.00}});
-    DemoSale s4802 = sale(b1, 4802, Fernanda, Horizonte, daysAgo(now, 2, 9, 31), {{Luva, 6, 12.90}});
+    Sale s4802 = sale(b1, 4802, Fernanda, Horizonte, daysAgo(now, 2, 9, 31), {{Luva, 6, 12.90}});
 
     // Yesterday: attendance 2 held 4803 and 4804; 4803 was later cancelled and redone as 4805.
-    DemoSale s4803 = sale(b1, 4803, Fernanda, MariaAparecida, daysAgo(now, 1, 10, 5),
+    Sale s4803 = sale(b1, 4803, Fernanda, MariaAparecida, daysAgo(now, 1, 10, 5),
                           {{Piso, 4, 89.90}, {Argamassa, 3, 18.50}});
-    DemoSale s4804 = sale(b1, 4804, Fernanda, MariaAparecida, daysAgo(now, 1, 10, 18), {{Tinta, 1, 289.00}});
-    DemoSale s4805 = sale(b1, 4805, Fernanda, MariaAparecida, daysAgo(now, 1, 11, 2),
+    Sale s4804 = sale(b1, 4804, Fernanda, MariaAparecida, daysAgo(now, 1, 10, 18), {{Tinta, 1, 289.00}});
+    Sale s4805 = sale(b1, 4805, Fernanda, MariaAparecida, daysAgo(now, 1, 11, 2),
                           {{Piso, 5, 89.90}, {Argamassa, 3, 18.50}});
     s4805.referenciaInterna = QStringLiteral("4803");
     // Yesterday, never grouped: an earlier day is not polled.
-    DemoSale s4806 = sale(b1, 4806, Fernanda, JoseCarlos, daysAgo(now, 1, 15, 47), {{Mangueira, 25, 4.20}});
+    Sale s4806 = sale(b1, 4806, Fernanda, JoseCarlos, daysAgo(now, 1, 15, 47), {{Mangueira, 25, 4.20}});
 
     // Today.
-    DemoSale s4807 = sale(b1, 4807, Juliana, Consumidor, todayAt(now, 130), {{Prego, 2.5, 21.90}});
-    DemoSale s4808 = sale(b1, 4808, Fernanda, Primavera, todayAt(now, 180), {{Parafuso, 2, 54.90}});
-    DemoSale s4809 = sale(b1, 4809, Fernanda, JoseCarlos, todayAt(now, 150), {{Tubo, 12, 18.70}});
+    Sale s4807 = sale(b1, 4807, Juliana, Consumidor, todayAt(now, 130), {{Prego, 2.5, 21.90}});
+    Sale s4808 = sale(b1, 4808, Fernanda, Primavera, todayAt(now, 180), {{Parafuso, 2, 54.90}});
+    Sale s4809 = sale(b1, 4809, Fernanda, JoseCarlos, todayAt(now, 150), {{Tubo, 12, 18.70}});
     s4809.desefetivadoFinanceiro = true;
     s4809.desefetivadoEstoque = true;
-    DemoSale s4816 = sale(b1, 4816, Fernanda, JoseCarlos, todayAt(now, 140), {{Tubo, 9, 18.70}});
+    Sale s4816 = sale(b1, 4816, Fernanda, JoseCarlos, todayAt(now, 140), {{Tubo, 9, 18.70}});
     s4816.referenciaInterna = QStringLiteral("4809");
-    DemoSale s4810 = sale(b1, 4810, Fernanda, Consumidor, todayAt(now, 25), {{Luva, 2, 12.90}});
-    s4810.efetivadoEm = QDateTime(); // still open at the cashier
+    Sale s4810 = sale(b1, 4810, Fernanda, Consumidor, todayAt(now, 25), {{Luva, 2, 12.90}});
+    s4810.efetivado = false; // still open at the cashier
+    s4810.efetivadoEm = QDateTime();
     s4810.data = todayAt(now, 26);
-    DemoSale s4811 = sale(b1, 4811, Fernanda, Horizonte, todayAt(now, 95),
+    Sale s4811 = sale(b1, 4811, Fernanda, Horizonte, todayAt(now, 95),
                           {{Cimento, 4, 36.90}, {Prego, 1, 21.90, 0, false, true}, {Argamassa, 10, 18.50}});
-    DemoSale s4812 = sale(b1, 4812, Fernanda, Horizonte, todayAt(now, 60),
+    Sale s4812 = sale(b1, 4812, Fernanda, Horizonte, todayAt(now, 60),
                           {{Piso, 3, 89.90, 10.00}, {Tinta, 1, 259.00, 0, true}});
-    s4812.semPeso = true;
-    DemoSale s4813 = sale(b1, 4813, Fernanda, Horizonte, todayAt(now, 30),
+    s4812.pesoFinal = std::nullopt;
+    Sale s4813 = sale(b1, 4813, Fernanda, Horizonte, todayAt(now, 30),
                           {{Cimento, 2, 32.90, 0, true}, {Fio, 50, 3.49}});
     s4813.tipoOperacao = QStringLiteral("VPC");
-    DemoSale s4814 = sale(b1, 4814, Fernanda, MariaAparecida, todayAt(now, 45), {{Argamassa, 1, 18.50}});
+    Sale s4814 = sale(b1, 4814, Fernanda, MariaAparecida, todayAt(now, 45), {{Argamassa, 1, 18.50}});
     s4814.tipoOperacao = QStringLiteral("DEV");
-    DemoSale s4815 = sale(b1, 4815, Marcos, Consumidor, todayAt(now, 40), {{Areia, 5, 7.50}});
+    Sale s4815 = sale(b1, 4815, Marcos, Consumidor, todayAt(now, 40), {{Areia, 5, 7.50}});
 
-    DemoSale s2301 = sale(b2, 2301, Carla, Primavera, todayAt(now, 70), {{Vergalhao, 60, 8.90}});
-    DemoSale s2302 = sale(b2, 2302, Fernanda, MariaAparecida, todayAt(now, 50), {{Cimento, 1, 36.90}});
+    Sale s2301 = sale(b2, 2301, Carla, Primavera, todayAt(now, 70), {{Vergalhao, 60, 8.90}});
+    Sale s2302 = sale(b2, 2302, Fernanda, MariaAparecida, todayAt(now, 50), {{Cimento, 1, 36.90}});
 
     groupInto(c, 1, QStringLiteral("OBRA DA AV. JOHN BOYD"), daysAgo(now, 2, 9, 40), {&s4801, &s4802});
     groupInto(c, 2, QStringLiteral("ENTREGA SÁBADO"), daysAgo(now, 1, 10, 25), {&s4803, &s4804});
@@ -253,7 +254,7 @@ void seedSales(StoreConnection &c, const QDateTime &now)
     s4803.desefetivadoEstoque = true;
 
     SaleWriter writer(c);
-    for (const DemoSale *s : {&s4801, &s4802, &s4803, &s4804, &s4805, &s4806, &s4807, &s4808, &s4809, &s4810,
+    for (const Sale *s : {&s4801, &s4802, &s4803, &s4804, &s4805, &s4806, &s4807, &s4808, &s4809, &s4810,
                               &s4811, &s4812, &s4813, &s4814, &s4815, &s4816, &s2301, &s2302})
         writer.write(*s);
 }

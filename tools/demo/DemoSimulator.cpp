@@ -1,7 +1,7 @@
 #include "DemoCommands.h"
 
 #include "DemoSeed.h"
-#include "SaleWriter.h"
+#include "salewriter/SaleWriter.h"
 
 #include "storage/AppSettings.h"
 #include "storage/DbError.h"
@@ -27,13 +27,13 @@ int ordemOf(StoreConnection &connection, const QString &table, int codigo)
     return int(q.number(QStringLiteral("Ordem")));
 }
 
-DemoSale randomSale(int ordemFilial, int ordemVendedor, int sequencia)
+Sale randomSale(int ordemFilial, int ordemVendedor, int sequencia)
 {
     auto *random = QRandomGenerator::global();
     const auto prices = DemoSeed::priceList();
     const auto customers = DemoSeed::customerOrdens();
 
-    DemoSale sale;
+    Sale sale;
     sale.ordemFilial = ordemFilial;
     sale.sequencia = sequencia;
     sale.ordemVendedor = ordemVendedor;
@@ -71,10 +71,10 @@ int simulate(int everySeconds, int count)
     for (int made = 0; count == 0 || made < count; ++made) {
         if (made > 0)
             QThread::sleep(everySeconds);
-        const DemoSale sale = randomSale(ordemFilial, ordemVendedor, writer.nextSequencia(ordemFilial));
+        const Sale sale = randomSale(ordemFilial, ordemVendedor, writer.nextSequencia(ordemFilial));
         writer.write(sale);
         double total = 0;
-        for (const DemoLine &l : sale.linhas)
+        for (const SaleLine &l : sale.linhas)
             total += l.quantidade * l.precoUnitario;
         out << QStringLiteral("%1  sequência %2 efetivada: %3 item(ns), R$ %4\n")
                    .arg(sale.efetivadoEm.toString(QStringLiteral("HH:mm:ss")))
