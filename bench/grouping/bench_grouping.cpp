@@ -126,6 +126,11 @@ void BM_PollTick(benchmark::State &state)
     timer.stop();
 }
 
+// Each finalization groups the same sales afresh.
+constexpr const char *kUngroupFinalized =
+    "UPDATE Movimento SET Ordem_Vendedor2 = 0 WHERE Sequencia >= 100000 AND Sequencia < 100100";
+static_assert(kFinalized == 100);
+
 QStringList finalizedSequences()
 {
     QStringList s;
@@ -149,13 +154,16 @@ void BM_BareFinalizationWrites(benchmark::State &state)
         return prox;
     };
     for (auto _ : state) {
+        state.PauseTiming();
+        sqlite3_exec(db, kUngroupFinalized, nullptr, nullptr, nullptr);
+        state.ResumeTiming();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         const int n = exec(GroupingSql::nextNumber(QStringLiteral("1"))) + 1;
         exec(QStringLiteral("INSERT INTO QN_Atendimento_Agrupado ( Atendimento, Cod_Filial, Operador, Obs ) VALUES "
                             "(%1,1,12,'BALCAO')").arg(n));
         for (const QString &seq : seqs) {
             exec(QStringLiteral("Update Movimento Set Observacao = 'Agrup.: %1 Obs.: BALCAO', Ordem_Vendedor2 = 1 "
-                                "Where Ordem_Filial in (11) and Sequencia = %2").arg(n).arg(seq));
+                                "Where Ordem_Filial in (11) and Sequencia = %2 and Ordem_Vendedor2 = 0").arg(n).arg(seq));
             exec(QStringLiteral("INSERT INTO QN_Agrupamento_Sequencias ( Ordem_Atendimento, Sequencia, Data_Hora, "
                                 "Cod_Filial ) VALUES (%1,%2,GetDate(),1)").arg(n).arg(seq));
         }
@@ -175,8 +183,13 @@ void BM_FinalizationWrites(benchmark::State &state)
     a.operador = QStringLiteral("12");
     a.obs = QStringLiteral("BALCAO");
     a.sequences = finalizedSequences();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(AttendanceRecorder::record(c, number, writes, a));
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.execute(QString::fromLatin1(kUngroupFinalized));
+        state.ResumeTiming();
+        if (AttendanceRecorder::record(c, number, writes, a).numero == 0)
+            state.SkipWithError("nothing recorded");
+    }
 }
 
 } // namespace

@@ -296,9 +296,9 @@ void Attendance::finalize()
         m_hooks.leaveStayOnTop();
     yieldEvents();
 
-    int numero = 0;
+    AttendanceRecorder::Outcome recorded;
     try {
-        numero = recordAttendance(snapshot);
+        recorded = recordAttendance(snapshot);
     } catch (...) {
         // Nothing of the attendance stays; the operator can finalize again.
         m_tab.DBGrid1->show();
@@ -307,9 +307,15 @@ void Attendance::finalize()
     }
     yieldEvents();
     leaveFinalizationMode();
+    const int numero = recorded.numero;
+    if (!recorded.taken.isEmpty())
+        Messages::info(m_hooks.window, takenNotice(recorded));
+    // The report lists exactly what this attendance holds.
+    snapshot.sequences = recorded.recorded;
 
     try {
-        printReport(numero, snapshot);
+        if (numero != 0)
+            printReport(numero, snapshot);
     } catch (const std::exception &e) {
         // The attendance is recorded; only the paper failed.
         const auto *db = dynamic_cast<const DbError *>(&e);
@@ -335,7 +341,18 @@ void Attendance::finalize()
     }
 }
 
-int Attendance::recordAttendance(const Snapshot &snapshot)
+QString Attendance::takenNotice(const AttendanceRecorder::Outcome &outcome)
+{
+    const QString taken = outcome.taken.join(QStringLiteral(", "));
+    if (outcome.numero == 0)
+        return QStringLiteral("As sequências %1 já foram agrupadas em outro terminal. Nenhum atendimento foi gravado.")
+            .arg(taken);
+    return QStringLiteral("As sequências %1 já foram agrupadas em outro terminal e ficaram fora do agrupamento %2.")
+        .arg(taken)
+        .arg(outcome.numero);
+}
+
+AttendanceRecorder::Outcome Attendance::recordAttendance(const Snapshot &snapshot)
 {
     AttendanceRecorder::Attendance a;
     a.codFilial = m_sessao.Cod_Filial;
@@ -344,9 +361,9 @@ int Attendance::recordAttendance(const Snapshot &snapshot)
     a.obs = snapshot.obs;
     a.sequences = snapshot.sequences;
     // No window events run while its transaction is open.
-    const int numero = AttendanceRecorder::record(m_dm.UniConnection1, m_dm.UniQuery3, m_dm.UniQuery2, a);
+    const auto outcome = AttendanceRecorder::record(m_dm.UniConnection1, m_dm.UniQuery3, m_dm.UniQuery2, a);
     m_tab.PnlAguardando->hide();
-    return numero;
+    return outcome;
 }
 
 void Attendance::leaveFinalizationMode()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AttendanceRecorder.h"
 #include "storage/DbQuery.h"
 
 #include <QObject>
@@ -65,7 +66,8 @@ private:
     void showWaitingPanel(bool modoFinalizar);
     void resetTotalsDisplay();
     void finalize();
-    int recordAttendance(const Snapshot &snapshot);
+    AttendanceRecorder::Outcome recordAttendance(const Snapshot &snapshot);
+    static QString takenNotice(const AttendanceRecorder::Outcome &outcome);
     void leaveFinalizationMode();
     void printReport(int numero, const Snapshot &snapshot);
 

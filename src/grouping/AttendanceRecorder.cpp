@@ -14,8 +14,10 @@ int AttendanceRecorder::nextNumber(DbQuery &q, const QString &codFilial)
     return prox.isEmpty() ? 1 : prox.toInt() + 1;
 }
 
-int AttendanceRecorder::record(StoreConnection &connection, DbQuery &numberQuery, DbQuery &q, const Attendance &a)
+AttendanceRecorder::Outcome AttendanceRecorder::record(StoreConnection &connection, DbQuery &numberQuery, DbQuery &q,
+                                                       const Attendance &a)
 {
+    Outcome outcome;
     // Serializes the numbering of the branch across terminals.
     BranchTransaction transaction(connection, a.codFilial);
     const int numero = nextNumber(numberQuery, a.codFilial);
@@ -33,11 +35,21 @@ int AttendanceRecorder::record(StoreConnection &connection, DbQuery &numberQuery
         q.addSql(GroupingSql::markSequence(a.ordemFilial, seq));
         q.bind(QStringLiteral(":observacao"), observacao);
         q.execute();
+        if (q.rowsAffected() == 0) {
+            outcome.taken << seq;
+            continue;
+        }
+        outcome.recorded << seq;
         q.close();
         q.clearSql();
         q.addSql(GroupingSql::linkSequence(numero, seq, a.codFilial));
         q.execute();
     }
+    // An attendance whose sales were all taken is not recorded: the
+    // transaction rolls back as it goes out of scope.
+    if (outcome.recorded.isEmpty())
+        return outcome;
     transaction.commit();
-    return numero;
+    outcome.numero = numero;
+    return outcome;
 }

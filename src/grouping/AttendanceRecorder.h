@@ -19,10 +19,17 @@ public:
         QStringList sequences;
     };
 
+    struct Outcome {
+        int numero = 0;         // 0: nothing recorded, every sale was taken
+        QStringList recorded;   // the sales linked to this attendance
+        QStringList taken;      // grouped meanwhile by another terminal: left out
+    };
+
     // numberQuery and writeQuery are the data module's queries for the
-    // number and for the writes. Returns the attendance number.
-    static int record(StoreConnection &connection, DbQuery &numberQuery, DbQuery &writeQuery,
-                      const Attendance &attendance);
+    // number and for the writes. A sale is marked only while still ungrouped,
+    // so that two terminals listing the same sales never both take it.
+    static Outcome record(StoreConnection &connection, DbQuery &numberQuery, DbQuery &writeQuery,
+                          const Attendance &attendance);
 
     // The branch's next number: one more than its latest row's, 1 when none.
     static int nextNumber(DbQuery &numberQuery, const QString &codFilial);

@@ -49,7 +49,7 @@ QString markSequence(const QString &ordemFilial, const QString &sequencia)
 {
     return QStringLiteral(" Update Movimento Set Observacao = :observacao, Ordem_Vendedor2 = 1 Where Ordem_Filial in (")
            + wholeNumber(ordemFilial, QStringLiteral("filial")) + QStringLiteral(") and Sequencia = ")
-           + wholeNumber(sequencia, QStringLiteral("sequência"));
+           + wholeNumber(sequencia, QStringLiteral("sequência")) + QStringLiteral(" and Ordem_Vendedor2 = 0");
 }
 
 QString linkSequence(int numero, const QString &sequencia, const QString &codFilial)

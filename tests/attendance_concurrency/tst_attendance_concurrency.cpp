@@ -29,7 +29,7 @@ int runWorker(const QString &store, int first, int count)
         a.operador = QStringLiteral("12");
         a.obs = QStringLiteral("TERMINAL %1").arg(first);
         a.sequences = {QString::number(first + i)};
-        AttendanceRecorder::record(connection, number, writes, a);
+        AttendanceRecorder::record(connection, number, writes, a).numero;
     }
     return 0;
 }
@@ -80,6 +80,47 @@ private Q_SLOTS:
             "SELECT COUNT(*) FROM QN_Agrupamento_Sequencias s JOIN QN_Atendimento_Agrupado a ON "
             "a.Atendimento = s.Ordem_Atendimento AND a.Cod_Filial = s.Cod_Filial"));
         QCOMPARE(links.rows[0][0].toInt(), 2 * kPerTerminal);
+    }
+
+    // Two terminals listing the same sales finalize them one after the
+    // other: each sale is linked once, and an attendance whose sales were
+    // all taken is not recorded.
+    void sameSales_linkedOnce()
+    {
+        QTemporaryDir dir;
+        const QString store = dir.filePath(QStringLiteral("loja.db"));
+        {
+            StoreConnection connection(std::make_unique<EmbeddedEngine>(store));
+            connection.open();
+            StoreScript::run(connection, StoreScript::erpSchema());
+            DbQuery q(connection);
+            ModuleTables(connection, q).CriaTabelasModulo();
+            for (int seq = 1000; seq < 1000 + kPerTerminal; ++seq)
+                connection.execute(QStringLiteral("INSERT INTO Movimento (Ordem_Filial, Sequencia, Data, Tipo_Operacao) "
+                                                  "VALUES (11, %1, GetDate(), 'VND')").arg(seq));
+        }
+        QProcess a, b;
+        const QString self = QCoreApplication::applicationFilePath();
+        for (QProcess *p : {&a, &b})
+            p->start(self, {QStringLiteral("--worker"), store, QStringLiteral("1000"), QString::number(kPerTerminal)});
+        QVERIFY(a.waitForFinished(240000));
+        QVERIFY(b.waitForFinished(240000));
+        QVERIFY2(a.exitCode() == 0, a.readAllStandardError().constData());
+        QVERIFY2(b.exitCode() == 0, b.readAllStandardError().constData());
+
+        StoreConnection check(std::make_unique<EmbeddedEngine>(store));
+        check.open();
+        const SqlResult links = check.execute(QStringLiteral(
+            "SELECT COUNT(*), COUNT(DISTINCT Sequencia) FROM QN_Agrupamento_Sequencias"));
+        QCOMPARE(links.rows[0][0].toInt(), kPerTerminal);
+        QCOMPARE(links.rows[0][1].toInt(), kPerTerminal);
+        QCOMPARE(check.execute(QStringLiteral("SELECT COUNT(*) FROM QN_Atendimento_Agrupado")).rows[0][0].toInt(),
+                 kPerTerminal);
+        // Each sale's observation names the attendance that holds it.
+        const SqlResult mismatched = check.execute(QStringLiteral(
+            "SELECT COUNT(*) FROM Movimento m JOIN QN_Agrupamento_Sequencias s ON s.Sequencia = m.Sequencia "
+            "WHERE m.Observacao NOT LIKE 'Agrup.: ' || s.Ordem_Atendimento || ' Obs.:%'"));
+        QCOMPARE(mismatched.rows[0][0].toInt(), 0);
     }
 };
 
