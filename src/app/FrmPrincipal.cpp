@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "signin/SignIn.h"
 #include "grouping/Attendance.h"
+#include "maintenance/UpdateReactions.h"
 #include "printing/ReportProducer.h"
 #include "storage/DbError.h"
 #include "ui/Guard.h"
@@ -81,6 +82,9 @@ void FrmPrincipal::attach(DM *dm, Form2 *form2)
     hooks.endProgram = [this] { endProgram(); };
     hooks.signedOut = [this] { m_attendance->clearList(); };
     m_signIn = new SignIn(Sessao, *m_dm, w, m_settings, hooks);
+
+    m_update = new UpdateReactions(w.ProgressBar1, m_form2, [this](const QString &line) { logError(line); },
+                                   m_settings, this);
 
     m_report = std::make_unique<ReportProducer>(Sessao, m_settings.makerSupportPhone);
     Attendance::Hooks grouping;
@@ -275,7 +279,8 @@ void FrmPrincipal::SpeedButton4Click()
 void FrmPrincipal::TimerAberturaTimer()
 {
     TimerAbertura.stop();
-    // The update check arrives with the maintenance subsystem.
+    if (m_update)
+        m_update->start();
 }
 
 void FrmPrincipal::leaveStayOnTop()

@@ -16,6 +16,7 @@ class QMenu;
 class SignIn;
 class Attendance;
 class ReportProducer;
+class UpdateReactions;
 
 // The main window: builds the controls and routes their events to the
 // subsystems. It holds no SQL.
@@ -54,6 +55,7 @@ public:
     SignIn *signIn() const { return m_signIn; }
     Attendance *attendance() const { return m_attendance; }
     ReportProducer *report() const { return m_report.get(); }
+    UpdateReactions *updateReactions() const { return m_update; }
 
     // A line of the "Log" tab: date and time, " - Erro ", the message.
     void logError(const QString &message);
@@ -95,4 +97,5 @@ private:
     SignIn *m_signIn = nullptr;
     Attendance *m_attendance = nullptr;
     std::unique_ptr<ReportProducer> m_report; // QRepProdutos
+    UpdateReactions *m_update = nullptr;      // EvAppUpdate1 and its reactions
 };
