@@ -153,7 +153,8 @@ void EvAppUpdate::infoFinished()
     QNetworkReply *reply = m_reply;
     reply->deleteLater();
     m_reply = nullptr;
-    m_infoRaw += reply->readAll();
+    if (reply->isOpen())
+        m_infoRaw += reply->readAll();
     if (m_aborted) {
         fail(ueAborted, QStringLiteral("transferência do arquivo de controle abortada"));
         return;
@@ -241,6 +242,8 @@ void EvAppUpdate::fetchPackage()
 void EvAppUpdate::packageData()
 {
     QNetworkReply *reply = m_reply;
+    if (!reply->isOpen())
+        return; // aborted or timed out: nothing more to read
     const int status = httpStatus(reply);
     if (status < 200 || status > 299) {
         reply->readAll(); // an error page is no package

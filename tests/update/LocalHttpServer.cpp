@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr qsizetype slowBlock = 4096;
+
 QByteArray head(int status, const char *reason, qint64 length)
 {
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Length: " + QByteArray::number(length)
@@ -82,11 +84,11 @@ void LocalHttpServer::sendSlowly(QTcpSocket *socket, const QByteArray &body, qsi
         socket->disconnectFromHost();
         return;
     }
-    socket->write(body.mid(from, 512));
+    socket->write(body.mid(from, slowBlock));
     socket->flush();
     QPointer<QTcpSocket> alive(socket);
-    QTimer::singleShot(100, this, [this, alive, body, from] {
+    QTimer::singleShot(50, this, [this, alive, body, from] {
         if (alive && alive->state() == QAbstractSocket::ConnectedState)
-            sendSlowly(alive, body, from + 512);
+            sendSlowly(alive, body, from + slowBlock);
     });
 }

@@ -12,6 +12,7 @@ class QTcpSocket;
 class LocalHttpServer : public QObject {
     Q_OBJECT
 public:
+    // Slow: 4 KB every 50 ms, so that a package arrives in many blocks.
     enum class Behaviour { Serve, ServerError, CloseMidway, NeverAnswer, Slow };
 
     explicit LocalHttpServer(const QString &root, QObject *parent = nullptr);

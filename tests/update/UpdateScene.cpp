@@ -64,6 +64,8 @@ UpdateScene::UpdateScene() : server(m_dir.path() + QStringLiteral("/www"))
     updater.close();
     updater.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
+    progressBar.setRange(0, 100);
+    progressBar.setValue(0); // as the window's
     reactions = std::make_unique<UpdateReactions>(
         &progressBar, &form2, [this](const QString &line) { log << line; },
         sceneSettings(server.port(), m_publicKey));

@@ -27,6 +27,8 @@ struct ScriptExe {
 // a folder served over HTTP on 127.0.0.1, a key pair, and the window's real
 // reactions driving a progress bar and Form2.
 class UpdateScene {
+    QTemporaryDir m_dir; // first: the server serves a folder inside it
+
 public:
     static const QDateTime installedStamp;
     static const QString currentVersion;
@@ -60,7 +62,6 @@ public:
     EvAppUpdate &component() { return reactions->EvAppUpdate1; }
 
 private:
-    QTemporaryDir m_dir;
     QByteArray m_publicKey;
     bool m_dialogShown = false;
 };

@@ -29,7 +29,7 @@ const QString invalidUrl = QStringLiteral("O endereço no Servidor de atualizaç
 const QString infoPath = QStringLiteral("/atualizacoes/marvendo.inf");
 const QString packagePath = QStringLiteral("/atualizacoes/marvendo.pkg");
 
-const ScriptExe newer{QStringLiteral("V. 1.4.1.2"), 96 * 1024, UpdateScene::installedStamp.addDays(1), {}};
+ScriptExe newer() { return {QStringLiteral("V. 1.4.1.2"), 96 * 1024, UpdateScene::installedStamp.addDays(1), {}}; }
 
 void flipByte(const QString &file)
 {
@@ -217,7 +217,8 @@ void UpdateCheckTest::accept_downloadsStagesAndStartsTheUpdater()
 {
     UpdateScene scene;
     const QByteArray installed = readAll(scene.installedExe());
-    scene.publish(newer);
+    scene.publish(newer());
+    scene.server.setBehaviour(packagePath, LocalHttpServer::Behaviour::Slow);
     QSignalSpy positions(&scene.progressBar, &QProgressBar::valueChanged);
     scene.check(true);
 
@@ -249,8 +250,9 @@ void UpdateCheckTest::accept_downloadsStagesAndStartsTheUpdater()
 void UpdateCheckTest::pkgSizeZero_positionStaysAtZeroUntilComplete()
 {
     UpdateScene scene;
-    scene.publish(newer);
+    scene.publish(newer());
     scene.editInfo([](QByteArray t) { return replaceLine(t, "PkgSize", "PkgSize=0"); }, scene.privateKeyFile());
+    scene.server.setBehaviour(packagePath, LocalHttpServer::Behaviour::Slow);
     QSignalSpy positions(&scene.progressBar, &QProgressBar::valueChanged);
     scene.check(true);
     QCOMPARE(scene.progressBar.toolTip(), restart);
@@ -319,7 +321,7 @@ void UpdateCheckTest::refusals()
     QFETCH(QString, why);
     UpdateScene scene;
     const QByteArray installed = readAll(scene.installedExe());
-    scene.publish(newer);
+    scene.publish(newer());
     arrange(Refusal(refusal), scene);
     scene.check(true);
 
@@ -337,7 +339,7 @@ void UpdateCheckTest::refusals()
 void UpdateCheckTest::staged_startsTheUpdaterWithoutAComparison()
 {
     UpdateScene scene;
-    scene.publish(newer);
+    scene.publish(newer());
     scene.check(true);
     QTRY_VERIFY(QFileInfo::exists(scene.updaterArgsFile()));
     QFile::remove(scene.updaterArgsFile());
@@ -353,7 +355,7 @@ void UpdateCheckTest::staged_startsTheUpdaterWithoutAComparison()
 void UpdateCheckTest::staged_tampered_isDiscarded()
 {
     UpdateScene scene;
-    scene.publish(newer);
+    scene.publish(newer());
     scene.check(true);
     QTRY_VERIFY(QFileInfo::exists(scene.updaterArgsFile()));
     QFile::remove(scene.updaterArgsFile());
