@@ -55,7 +55,6 @@ public:
     SignIn *signIn() const { return m_signIn; }
     Attendance *attendance() const { return m_attendance; }
     ReportProducer *report() const { return m_report.get(); }
-    UpdateReactions *updateReactions() const { return m_update; }
 
     // A line of the "Log" tab: date and time, " - Erro ", the message.
     void logError(const QString &message);
