@@ -3,6 +3,7 @@
 # window on it, with a simulator that effectivates a sale every few seconds.
 #   scripts/demo.sh
 #   DEMO_HOME=/tmp/marvendo-demo scripts/demo.sh
+#   scripts/demo.sh --update   # also offers a newer signed build (scripts/demo-update.sh)
 # Everything lives under DEMO_HOME (default: $XDG_STATE_HOME/marvendo-demo,
 # i.e. ~/.local/state/marvendo-demo), never in the user's own data folder.
 # On a machine without a display the window runs under xvfb-run.
@@ -11,6 +12,8 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 DEMO_HOME=${DEMO_HOME:-${XDG_STATE_HOME:-$HOME/.local/state}/marvendo-demo}
 SIMULATE_EVERY=${SIMULATE_EVERY:-8}
+UPDATE_DEMO=0
+[ "${1:-}" = "--update" ] && UPDATE_DEMO=1
 
 mkdir -p "$DEMO_HOME"
 DEMO_HOME=$(cd "$DEMO_HOME" && pwd)
@@ -39,6 +42,12 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
     chmod 700 "$XDG_RUNTIME_DIR"
 fi
 
+PROGRAM="$BIN/marvendo"
+update_server=
+if [ "$UPDATE_DEMO" = 1 ]; then
+    source "$ROOT/scripts/demo-update.sh"
+fi
+
 run=()
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     if ! command -v xvfb-run >/dev/null 2>&1; then
@@ -52,8 +61,19 @@ fi
 
 "$BIN/marvendo-demo" simulate "$DEMO_HOME" --every "$SIMULATE_EVERY" &
 simulator=$!
-trap 'kill "$simulator" 2>/dev/null || true' EXIT
+trap 'kill "$simulator" $update_server 2>/dev/null || true' EXIT
 
 echo "Simulador de vendas rodando (uma venda da FERNANDA a cada $SIMULATE_EVERY s). Feche a janela para terminar."
 # The autostart entry the program may write stays inside the demo folder too.
-XDG_DATA_HOME="$DEMO_HOME" XDG_CONFIG_HOME="$DEMO_HOME/config" "${run[@]}" "$BIN/marvendo"
+XDG_DATA_HOME="$DEMO_HOME" XDG_CONFIG_HOME="$DEMO_HOME/config" "${run[@]}" "$PROGRAM"
+if [ "$UPDATE_DEMO" = 1 ]; then
+    # The operator starts the module again once the updater has done its
+    # work (it removes the staged update, installed or refused).
+    for _ in $(seq 30); do
+        [ -d "$(dirname "$PROGRAM")/Atualizacao" ] || break
+        sleep 1
+    done
+    echo "Módulo instalado agora: $("$PROGRAM" --version)"
+    read -r -p "Enter abre o módulo de novo (Ctrl+C encerra): " _ || exit 0
+    XDG_DATA_HOME="$DEMO_HOME" XDG_CONFIG_HOME="$DEMO_HOME/config" "${run[@]}" "$PROGRAM"
+fi

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
     # build
-    cmake g++ make qt6-base-dev libsqlite3-dev libssl-dev libcups2-dev unixodbc-dev libbenchmark-dev
+    cmake g++ make qt6-base-dev libsqlite3-dev libssl-dev libarchive-dev libcups2-dev unixodbc-dev libbenchmark-dev
     # run: Qt's SQL drivers and the ODBC drivers are not pulled in by anything
     libqt6sql6-sqlite libqt6sql6-odbc unixodbc tdsodbc
     # tests: a real ODBC driver without a SQL Server, the print system,

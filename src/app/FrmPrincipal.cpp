@@ -10,6 +10,7 @@
 #include "consultation/ConsultasTab.h"
 #include "grouping/Attendance.h"
 #include "grouping/PrincipalTab.h"
+#include "maintenance/UpdateReactions.h"
 #include "platform/Platform.h"
 #include "printing/ReportProducer.h"
 #include "session/DM.h"
@@ -109,6 +110,9 @@ void FrmPrincipal::attach(DM *dm, Form2 *form2)
     hooks.setParametrosVisible = [this](bool visible) { m_tabs->setTabVisible(m_tabs->TabParametros, visible); };
     hooks.showParametros = [this] { m_tabs->PageControl1->setCurrentWidget(m_tabs->TabParametros); };
     m_signIn = new SignIn(m_sessao, *m_dm, *m_login, *m_closing, m_settings, hooks);
+
+    m_update = new UpdateReactions(m_principal->ProgressBar1, m_form2, [this](const QString &line) { logError(line); },
+                                   m_settings, this);
 
     m_report = std::make_unique<ReportProducer>(ReportSetup{}, m_settings.makerSupportPhone);
     Attendance::Hooks grouping;
@@ -299,7 +303,8 @@ void FrmPrincipal::SpeedButton4Click()
 void FrmPrincipal::TimerAberturaTimer()
 {
     m_timerAbertura->stop();
-    // The update check arrives with the maintenance subsystem.
+    if (m_update)
+        m_update->start();
 }
 
 void FrmPrincipal::leaveStayOnTop()

@@ -24,6 +24,7 @@ struct MainTabs;
 struct ParametrosTab;
 struct PrincipalTab;
 struct TopBar;
+class UpdateReactions;
 
 // The main window: assembles the panels, routes keys and events to the
 // subsystems. It holds no SQL.
@@ -112,4 +113,5 @@ private:
     SignIn *m_signIn = nullptr;
     Attendance *m_attendance = nullptr;
     std::unique_ptr<ReportProducer> m_report; // QRepProdutos
+    UpdateReactions *m_update = nullptr;      // EvAppUpdate1 and its reactions
 };

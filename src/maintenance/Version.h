@@ -3,4 +3,6 @@
 #include <QString>
 
 // The module's current-version text, as the update check compares it.
-inline QString currentVersionText() { return QStringLiteral(MARVENDO_VERSION_TEXT); }
+// Defined in one generated source (Version.cpp.in), so that a build with
+// another version recompiles one file.
+QString currentVersionText();

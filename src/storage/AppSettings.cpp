@@ -33,6 +33,7 @@ AppSettings AppSettings::load(const QString &path)
 
     s.updateServer = ini.value(QStringLiteral("Update/Server"), s.updateServer).toString();
     s.updatePublicKey = ini.value(QStringLiteral("Update/PublicKey")).toString();
+    s.updateTimeoutSeconds = ini.value(QStringLiteral("Update/TimeoutSeconds"), s.updateTimeoutSeconds).toInt();
     return s;
 }
 

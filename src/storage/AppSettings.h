@@ -29,7 +29,8 @@ public:
     QString makerSupportPhone = QStringLiteral("(11) 4000-1234");
 
     QString updateServer = QStringLiteral("http://atualizacao.quintrel.com.br/atualizacoes/");
-    QString updatePublicKey;           // base64 Ed25519; empty: the compiled-in key
+    QString updatePublicKey;           // base64 Ed25519; a key compiled into the build wins
+    int updateTimeoutSeconds = 30;     // a transfer with no data for this long fails
 
     QString sourcePath;                // where it was read from
 

@@ -32,6 +32,8 @@ AppFixture::AppFixture()
     setSetting(QStringLiteral("Store/Engine"), QStringLiteral("embedded"));
     setSetting(QStringLiteral("Store/EmbeddedFile"), m_storePath);
     setSetting(QStringLiteral("SignIn/PasswordTable"), passwordTable());
+    // Each sign-in starts an update check: a closed local port, never the maker's server.
+    setSetting(QStringLiteral("Update/Server"), QStringLiteral("http://127.0.0.1:1/atualizacoes/"));
 
     LocalParametersTemplate::writeIfMissing(DataPaths::parametersFile());
     setProfile(QStringLiteral("Cod_Filial"), QStringLiteral("1"));

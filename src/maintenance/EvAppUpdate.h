@@ -1,0 +1,87 @@
+#pragma once
+
+#include "updater/UpdateInfo.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+enum EvUpdateFlag { ufVersion = 0x1, ufSize = 0x2, ufDatetime = 0x4 };
+Q_DECLARE_FLAGS(EvUpdateFlags, EvUpdateFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(EvUpdateFlags)
+
+enum EvUpdateError { ueInvalidURL, ueControlFile, ueApplicationFile, ueInvalidControlFile, ueUpdateError, ueAborted };
+
+// The update component: asks the update server whether a newer executable
+// exists, downloads and checks its signed package, stages it in the install
+// folder and starts the updater. Transfers run inside Qt Network; every
+// event is called on the thread that owns the component (the window's).
+class EvAppUpdate : public QObject {
+    Q_OBJECT
+public:
+    explicit EvAppUpdate(QObject *parent = nullptr);
+    ~EvAppUpdate() override;
+
+    // 1: the executable's path; 2: the current-version text; 3: the server's
+    // base address; 4: the information file's name.
+    QStringList Params;
+    QByteArray PublicKey;       // base64 Ed25519; empty: nothing installs
+    int TransferTimeoutMs = 30000;
+    QString UpdaterProgram;     // default: marvendo-updater beside the running program
+    QString UpdaterLogFile;     // where the updater writes what it did
+
+    // Starts a check and returns at once; the outcome arrives as events.
+    void Execute();
+    // Aborts the running transfer (ueAborted).
+    void Abort();
+    QString GetCurrentVersion() const;
+    bool Busy() const { return m_busy; }
+
+    std::function<void()> OnAppIsUpdated;
+    std::function<void(EvUpdateFlags flags, const QString &info, const QString &version, qint64 size,
+                       qint64 datetime, bool &Continue)>
+        OnNewVersion;
+    std::function<void(double bytesTotal, double bytesReceived)> OnDownloadProgress;
+    std::function<void(EvUpdateError error)> OnError;
+    std::function<void()> OnRequestLogout;
+    // Why a check failed, in words, for the "Log" tab.
+    std::function<void(const QString &line)> OnLog;
+
+    QString infoUrl() const;
+    QString packageUrl() const;
+
+private:
+    void start();
+    void resumeStaged();
+    void fetchInfo();
+    void infoFinished();
+    void compare(const UpdateInfo &info);
+    void fetchPackage();
+    void packageData();
+    void packageFinished();
+    void stageAndHandOver();
+    bool startUpdater(QString *why);
+    QNetworkReply *get(const QString &url);
+    QString transferError(QNetworkReply *reply) const;
+    void fail(EvUpdateError error, const QString &why);
+    void finish();
+    QString executable() const { return Params.value(0); }
+
+    QNetworkAccessManager *m_net = nullptr;
+    QPointer<QNetworkReply> m_reply;
+    bool m_busy = false;
+    bool m_aborted = false;
+    UpdateInfo m_info;
+    QByteArray m_infoRaw;
+    QFile m_package;
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    qint64 m_received = 0;
+};

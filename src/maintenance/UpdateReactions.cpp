@@ -1,0 +1,128 @@
+#include "UpdateReactions.h"
+
+#include "Form2.h"
+#include "Version.h"
+#include "platform/DataPaths.h"
+#include "storage/AppSettings.h"
+#include "updater/DosStamp.h"
+#include "updater/UpdateSignature.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+
+#include <cmath>
+
+namespace {
+
+// "#,##0" of a size in KB: FormatFloat rounds halves away from zero.
+QString kiloBytes(qint64 bytes) { return QLocale().toString(qint64(std::llround(double(bytes) / 1024.0))) + QStringLiteral(" KB"); }
+
+// Halves go to the even neighbour.
+qint64 nearestEven(double value) { return qint64(std::nearbyint(value)); }
+
+// The group's style sheet sets the fields' weight, so the mark must be a
+// style sheet of the field itself.
+void setBold(QLineEdit *edit, bool bold)
+{
+    edit->setStyleSheet(bold ? QStringLiteral("font-weight: bold;") : QString());
+    edit->ensurePolished();
+}
+
+} // namespace
+
+UpdateReactions::UpdateReactions(QProgressBar *progressBar, Form2 *form2, Log log, const AppSettings &settings,
+                                 QObject *parent)
+    : QObject(parent), m_progressBar(progressBar), m_form2(form2), m_log(std::move(log))
+{
+    EvAppUpdate1.setObjectName(QStringLiteral("EvAppUpdate1"));
+    EvAppUpdate1.Params = {QCoreApplication::applicationFilePath(), currentVersionText(), settings.updateServer,
+                           QStringLiteral("Marvendo.inf")};
+    EvAppUpdate1.PublicKey = UpdateSignature::effectiveKey(settings.updatePublicKey);
+    EvAppUpdate1.TransferTimeoutMs = settings.updateTimeoutSeconds * 1000;
+    EvAppUpdate1.UpdaterLogFile = DataPaths::root() + QStringLiteral("marvendo-updater.log");
+
+    EvAppUpdate1.OnAppIsUpdated = [this] { EvAppUpdate1AppIsUpdated(); };
+    EvAppUpdate1.OnNewVersion = [this](EvUpdateFlags flags, const QString &info, const QString &version, qint64 size,
+                                       qint64 datetime, bool &Continue) {
+        EvAppUpdate1NewVersion(flags, info, version, size, datetime, Continue);
+    };
+    EvAppUpdate1.OnDownloadProgress = [this](double total, double received) {
+        EvAppUpdate1DownloadProgress(total, received);
+    };
+    EvAppUpdate1.OnError = [this](EvUpdateError error) { EvAppUpdate1Error(error); };
+    EvAppUpdate1.OnRequestLogout = [this] { EvAppUpdate1RequestLogout(); };
+    EvAppUpdate1.OnLog = [this](const QString &line) { m_log(line); };
+}
+
+QString UpdateReactions::errorHint(EvUpdateError error)
+{
+    switch (error) {
+    case ueInvalidURL:
+        return QStringLiteral("O endereço no Servidor de atualização não é válido.");
+    case ueControlFile:
+        return QStringLiteral("Não foi possível baixar o arquivo de controle da atualização.");
+    case ueApplicationFile:
+        return QStringLiteral("Não foi possível baixar o arquivo da atualização.");
+    case ueInvalidControlFile:
+        return QStringLiteral("O arquivo de controle da atualização não é válido.");
+    case ueUpdateError:
+        return QStringLiteral("Um erro impediu a conclusão do processo de atualização.");
+    case ueAborted:
+        return QStringLiteral("O processo de atualização foi abortado pelo usuário.");
+    }
+    return {};
+}
+
+void UpdateReactions::EvAppUpdate1AppIsUpdated()
+{
+    m_progressBar->setToolTip(QStringLiteral("Nenhuma atualização para o momento."));
+}
+
+void UpdateReactions::EvAppUpdate1NewVersion(EvUpdateFlags flags, const QString &info, const QString &version,
+                                             qint64 size, qint64 datetime, bool &Continue)
+{
+    const QLocale locale;
+    const QFileInfo running(EvAppUpdate1.Params.value(0));
+    m_form2->EdtArquivo->setText(running.absoluteFilePath());
+    m_form2->EdtVersaoAtual->setText(EvAppUpdate1.GetCurrentVersion());
+    m_form2->EdtDataAtual->setText(locale.toString(running.lastModified().date(), QLocale::ShortFormat));
+    m_form2->EdtTamanhoAtual->setText(kiloBytes(running.size()));
+
+    m_progressBar->setToolTip(QStringLiteral("Nova Versão :") + version);
+
+    m_form2->EdtNovaVersao->setText(version);
+    m_form2->EdtNovaData->setText(locale.toString(DosStamp::date(quint32(datetime)), QLocale::ShortFormat));
+    m_form2->EdtNovoTamanho->setText(kiloBytes(size));
+    m_form2->MemInfo->setPlainText(info);
+
+    // Exactly this check's flags: a mark left from an earlier check would
+    // call an unchanged field new.
+    setBold(m_form2->EdtNovaVersao, flags.testFlag(ufVersion));
+    setBold(m_form2->EdtNovoTamanho, flags.testFlag(ufSize));
+    setBold(m_form2->EdtNovaData, flags.testFlag(ufDatetime));
+
+    Continue = m_form2->exec() == QDialog::Accepted;
+    if (Continue)
+        m_progressBar->setToolTip(QStringLiteral("Aguarde enquanto a atualização é concluída."));
+}
+
+void UpdateReactions::EvAppUpdate1DownloadProgress(double bytesTotal, double bytesReceived)
+{
+    m_progressBar->setToolTip(QStringLiteral("%1KB de %2KB")
+                                  .arg(nearestEven(bytesReceived / 1024.0))
+                                  .arg(nearestEven(bytesTotal / 1024.0)));
+    // An unknown total ("PkgSize" 0) leaves the position at the start.
+    m_progressBar->setValue(bytesTotal > 0 ? int(nearestEven(bytesReceived / bytesTotal * 100.0)) : 0);
+}
+
+void UpdateReactions::EvAppUpdate1Error(EvUpdateError error) { m_progressBar->setToolTip(errorHint(error)); }
+
+void UpdateReactions::EvAppUpdate1RequestLogout()
+{
+    m_progressBar->setToolTip(QStringLiteral("Finalize o módulo e execute-o novamente."));
+}
