@@ -113,6 +113,7 @@ FrmProdutos::FrmProdutos(StoreConnection &connection, QWidget *owner) : QWidget(
     titleFont.setPixelSize(11);
     DBGrid1->horizontalHeader()->setFont(titleFont);
     DBGrid1->verticalHeader()->setDefaultSectionSize(15);
+    DBGrid1->setColumnWidth(0, 64);
     DBGrid1->setColumnWidth(1, 110);
     DBGrid1->setColumnWidth(2, 25);
     DBGrid1->setColumnWidth(3, 45);
