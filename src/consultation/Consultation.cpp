@@ -56,8 +56,7 @@ void digitsOnly(QLineEdit *edit)
 
 } // namespace
 
-Consultation::Consultation(SessaoTerminal &sessao, DM &dm, ConsultasTab &tab, const AppSettings &settings,
-                           Hooks hooks)
+Consultation::Consultation(SessaoTerminal &sessao, DM &dm, ConsultasTab &tab, const AppSettings &settings, Hooks hooks)
     : QObject(tab.TabAtendimentos), m_sessao(sessao), m_tab(tab), m_settings(settings), m_hooks(std::move(hooks)),
       m_connection(dm.UniConnection1), m_query(dm.UniConnection1), m_lookup(dm.UniConnection1),
       m_cliente(dm.UniConnection1), m_produtos(dm.UniConnection1)
@@ -87,7 +86,7 @@ void Consultation::wire()
     connect(m_tab.Edit1, &ExitLineEdit::exited, this, [this, on] {
         // Hiding the panel moves the focus too; that is no exit.
         if (m_tab.PnlAutorizaReimpressao->isVisible())
-            on(&Consultation::Edit1Exit)();
+            on (&Consultation::Edit1Exit)();
     });
     connect(m_tab.Image2, &ClickLabel::clicked, this, on(&Consultation::Image2Click));
     connect(m_tab.Image3, &ClickLabel::clicked, this, on(&Consultation::Image3Click));
@@ -187,9 +186,10 @@ void Consultation::LBoxAtendimentosClick()
         openStatement(m_query, ConsultationSql::header(numero, m_sessao.Cod_Filial));
         // Without its header row the attendance has no known operator: the
         // previous attendance's must never be printed on this one.
-        m_sessao.Operador_Atendimento = m_query.isEmpty() ? QString()
-                                                          : m_query.text(QStringLiteral("Codigo")) + QStringLiteral(" - ")
-                                                                + m_query.text(QStringLiteral("Nome"));
+        m_sessao.Operador_Atendimento =
+            m_query.isEmpty()
+                ? QString()
+                : m_query.text(QStringLiteral("Codigo")) + QStringLiteral(" - ") + m_query.text(QStringLiteral("Nome"));
         m_sessao.Obs_Atendimento = m_query.isEmpty() ? QString() : m_query.text(QStringLiteral("Obs"));
 
         openStatement(m_query, ConsultationSql::sequences(m_sessao.Cod_Filial, numero));
@@ -224,7 +224,8 @@ void Consultation::LBoxFiltraSeqEfetivadasClick()
     openStatement(m_lookup, ConsultationSql::effectivationDate(m_sessao.Filial.Ordem, sequencia));
     m_lookup.first();
     setStatus(ConsultationRules::effectivationStatus(
-        !m_lookup.isEmpty(), m_lookup.isEmpty() ? QDateTime() : m_lookup.dateTime(QStringLiteral("Data_Efetivado_Financeiro"))));
+        !m_lookup.isEmpty(),
+        m_lookup.isEmpty() ? QDateTime() : m_lookup.dateTime(QStringLiteral("Data_Efetivado_Financeiro"))));
 }
 
 void Consultation::LBoxFiltraSeqDesefetivadasClick()
@@ -234,8 +235,8 @@ void Consultation::LBoxFiltraSeqDesefetivadasClick()
         return;
     openStatement(m_lookup, ConsultationSql::redoLookup(m_sessao.Filial.Ordem, sequencia));
     m_lookup.first();
-    setStatus(ConsultationRules::redoStatus(!m_lookup.isEmpty(),
-                                            m_lookup.isEmpty() ? QString() : m_lookup.text(QStringLiteral("Sequencia"))));
+    setStatus(ConsultationRules::redoStatus(
+        !m_lookup.isEmpty(), m_lookup.isEmpty() ? QString() : m_lookup.text(QStringLiteral("Sequencia"))));
 }
 
 void Consultation::LBoxFiltraSeqEfetivadasDblClick()

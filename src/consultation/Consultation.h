@@ -25,7 +25,7 @@ class Consultation : public QObject {
     Q_OBJECT
 public:
     struct Hooks {
-        QWidget *window = nullptr;     // owns the side windows, parents messages
+        QWidget *window = nullptr; // owns the side windows, parents messages
         ReportProducer *report = nullptr;
         std::function<void()> leaveStayOnTop;
     };

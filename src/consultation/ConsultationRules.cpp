@@ -21,8 +21,8 @@ Release decideRelease(const ReleaseCandidate &candidate, const QString &typedPas
 {
     // A staff member gone inactive since the lookup reads as an empty
     // password, which no typed password matches.
-    const auto stored = SignInRules::readStoredPassword(candidate.found ? candidate.senha : QString(), table,
-                                                        tableValid);
+    const auto stored =
+        SignInRules::readStoredPassword(candidate.found ? candidate.senha : QString(), table, tableValid);
     if (stored.unreadable)
         return Release::PasswordUnreadable;
     if (stored.plain != typedPassword)

@@ -19,8 +19,8 @@ QString releaseInputRefusal(int ordemLiberador, const QString &typedPassword);
 
 // The staff member's row as the release reads it.
 struct ReleaseCandidate {
-    bool found = false;   // active, with a user and a profile row
-    QString senha;        // as stored
+    bool found = false; // active, with a user and a profile row
+    QString senha;      // as stored
     bool administrador = false;
     bool reimprime = false;
 };

@@ -8,7 +8,10 @@ namespace ConsultationSql {
 
 namespace {
 
-QString dmyMidnight(const QDate &day) { return day.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" 00:00:00"); }
+QString dmyMidnight(const QDate &day)
+{
+    return day.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" 00:00:00");
+}
 
 QString filial(const QString &value) { return wholeNumber(value, QStringLiteral("filial")); }
 QString sequencia(const QString &value) { return wholeNumber(value, QStringLiteral("sequência")); }

@@ -10,8 +10,8 @@
 #include <QAbstractTableModel>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QPushButton>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QStyle>
 #include <QTableView>
 
@@ -61,8 +61,8 @@ public:
     }
 
 private:
-    static constexpr const char *kColumns[7] = {"Qtda",  "Nome", "Und", "Total", "Final",
-                                                "Utilizou_Preco_Promocional", "Peso"};
+    static constexpr const char *kColumns[7] = {"Qtda", "Nome", "Und", "Total", "Final", "Utilizou_Preco_Promocional",
+                                                "Peso"};
     SqlResult m_result;
     QList<int> m_source;
 };
@@ -172,11 +172,21 @@ void FrmProdutos::buildNavigator()
                 const int current = DBGrid1->currentIndex().row();
                 const int last = m_model->rowCount() - 1;
                 switch (i) {
-                case 0: moveTo(0); break;
-                case 1: moveTo(qMax(0, current - 1)); break;
-                case 2: moveTo(qMin(last, current + 1)); break;
-                case 3: moveTo(last); break;
-                default: refresh(); break;
+                case 0:
+                    moveTo(0);
+                    break;
+                case 1:
+                    moveTo(qMax(0, current - 1));
+                    break;
+                case 2:
+                    moveTo(qMin(last, current + 1));
+                    break;
+                case 3:
+                    moveTo(last);
+                    break;
+                default:
+                    refresh();
+                    break;
                 }
             });
         });

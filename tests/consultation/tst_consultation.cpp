@@ -55,7 +55,10 @@ struct Consulta : AppFixture {
     void attendance(int numero, int codFilial, int operador, const QString &obs = QString())
     {
         sql(QStringLiteral("INSERT INTO QN_Atendimento_Agrupado (Atendimento, Cod_Filial, Operador, Obs) "
-                           "VALUES (%1, %2, %3, :obs)").arg(numero).arg(codFilial).arg(operador),
+                           "VALUES (%1, %2, %3, :obs)")
+                .arg(numero)
+                .arg(codFilial)
+                .arg(operador),
             {{QStringLiteral(":obs"), obs}});
     }
     // when: 'dd/MM/yyyy HH:mm:ss', read as the module writes dates.
@@ -63,7 +66,10 @@ struct Consulta : AppFixture {
     {
         sql(QStringLiteral(" SET DATEFORMAT dmy; INSERT INTO QN_Agrupamento_Sequencias ( Ordem_Atendimento, "
                            "Sequencia, Data_Hora, Cod_Filial ) VALUES ( %1, %2, '%3', %4 )")
-                .arg(numero).arg(sequencia).arg(when).arg(codFilial));
+                .arg(numero)
+                .arg(sequencia)
+                .arg(when)
+                .arg(codFilial));
     }
     void sale(int seq, double valor, const QDateTime &efetivado, int ordemCliente = 31, int ordemFilial = 11)
     {
@@ -77,13 +83,17 @@ struct Consulta : AppFixture {
     }
     void cancel(int seq, int ordemFilial = 11)
     {
-        sql(QStringLiteral("UPDATE Movimento SET Desefetivado_Financeiro = 1 WHERE Sequencia = %1 AND Ordem_Filial = %2")
-                .arg(seq).arg(ordemFilial));
+        sql(QStringLiteral(
+                "UPDATE Movimento SET Desefetivado_Financeiro = 1 WHERE Sequencia = %1 AND Ordem_Filial = %2")
+                .arg(seq)
+                .arg(ordemFilial));
     }
     void redo(int seq, int of, int ordemFilial = 11)
     {
         sql(QStringLiteral("UPDATE Movimento SET Referencia_Interna = '%1' WHERE Sequencia = %2 AND Ordem_Filial = %3")
-                .arg(of).arg(seq).arg(ordemFilial));
+                .arg(of)
+                .arg(seq)
+                .arg(ordemFilial));
     }
 
     // Attendance 5 of yesterday by JOAO: 501 stands, 502 was cancelled and
@@ -158,7 +168,10 @@ struct Consulta : AppFixture {
     }
 };
 
-QRect workArea(QWidget *w) { return (w->screen() ? w->screen() : QGuiApplication::primaryScreen())->availableGeometry(); }
+QRect workArea(QWidget *w)
+{
+    return (w->screen() ? w->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+}
 
 } // namespace
 
@@ -308,8 +321,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("password");
-        QTest::newRow("administrator") << "1" << "123";
-        QTest::newRow("reprint right") << "12" << "Abc12";
+        QTest::newRow("administrator") << "1"
+                                       << "123";
+        QTest::newRow("reprint right") << "12"
+                                       << "Abc12";
     }
     void reprint_atOnceForAdministratorAndRightHolder()
     {
@@ -457,10 +472,12 @@ private Q_SLOTS:
         const int ordem501 = c.scalar(QStringLiteral("SELECT Ordem FROM Movimento WHERE Sequencia = 501")).toInt();
         c.sql(QStringLiteral("INSERT INTO Movimento_Prod_Serv (Ordem_Movimento, Ordem_Prod_Serv, Quantidade, "
                              "Preco_Unitario, Preco_Total_Sem_Desconto, Desconto_Valor, Preco_Final) "
-                             "VALUES (%1, 1, 1, 5, 5, 0, 5)").arg(ordem501));
+                             "VALUES (%1, 1, 1, 5, 5, 0, 5)")
+                  .arg(ordem501));
         c.sql(QStringLiteral("INSERT INTO Movimento_Prod_Serv (Ordem_Movimento, Ordem_Prod_Serv, Linha_Excluida, "
                              "Quantidade, Preco_Unitario, Preco_Total_Sem_Desconto, Desconto_Valor, Preco_Final) "
-                             "VALUES (%1, 2, 1, 3, 100, 300, 0, 300)").arg(ordem501));
+                             "VALUES (%1, 2, 1, 3, 100, 300, 0, 300)")
+                  .arg(ordem501));
         c.load5();
 
         c.doubleClick("LBoxFiltraSeqEfetivadas", 0);

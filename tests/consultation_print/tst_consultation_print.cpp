@@ -34,16 +34,18 @@ private Q_SLOTS:
     void initTestCase()
     {
         Application::setUp();
-        if (!PdfText::run(QStringLiteral("lpstat"), {QStringLiteral("-r")}).contains(QStringLiteral("scheduler is running")))
+        if (!PdfText::run(QStringLiteral("lpstat"), {QStringLiteral("-r")})
+                 .contains(QStringLiteral("scheduler is running")))
             QSKIP("cupsd is not running (scripts/cups-test-env.sh start)");
     }
 
     void reprint_printsTheListedSequencesOnTheGroupingPrinter()
     {
         AppFixture app;
-        app.sql(QStringLiteral("INSERT INTO QN_Parametros_Impressoras (Ordem_Filial, Computador, Impressora_Agrupamento, "
-                               "Exibe_Preview) VALUES (11, :pc, :queue, 0)"),
-                {{QStringLiteral(":pc"), Platform::computerName()}, {QStringLiteral(":queue"), kQueue}});
+        app.sql(
+            QStringLiteral("INSERT INTO QN_Parametros_Impressoras (Ordem_Filial, Computador, Impressora_Agrupamento, "
+                           "Exibe_Preview) VALUES (11, :pc, :queue, 0)"),
+            {{QStringLiteral(":pc"), Platform::computerName()}, {QStringLiteral(":queue"), kQueue}});
         const QDate yesterday = QDate::currentDate().addDays(-1);
         // 7301 stands; 7302 was cancelled and redone as 7303 with another product.
         const auto sale = [&](int seq, double valor, int cliente) {
@@ -96,19 +98,22 @@ private Q_SLOTS:
 
         control<QPushButton>(form, "BtnReimpressao")->click();
         QString job;
-        QTRY_VERIFY_WITH_TIMEOUT(!(job = [&] {
-                                     for (const QString &j : jobsIn(kQueue))
-                                         if (!before.contains(j))
-                                             return j;
-                                     return QString();
-                                 }()).isEmpty(),
+        QTRY_VERIFY_WITH_TIMEOUT(!(job =
+                                       [&] {
+                                           for (const QString &j : jobsIn(kQueue))
+                                               if (!before.contains(j))
+                                                   return j;
+                                           return QString();
+                                       }())
+                                      .isEmpty(),
                                  30000);
         const QString pdf = QStringLiteral("/var/spool/marvendo-copy/") + kQueue + QLatin1Char('/') + job;
         QTRY_VERIFY_WITH_TIMEOUT(PdfText::pageCount(pdf) == 1, 10000);
         const QString text = PdfText::all(pdf);
         QVERIFY2(text.contains(QStringLiteral("Agrupamento Nº: 73")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Vendedor: 12 - Joao da Silva")));
-        QVERIFY(text.contains(QStringLiteral("Data Impressão: ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
+        QVERIFY(text.contains(QStringLiteral("Data Impressão: ")
+                              + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
         QVERIFY(text.contains(QStringLiteral("5002 - OBRAS NORTE LTDA")));
         QVERIFY(text.contains(QStringLiteral("ENTREGA NA SEXTA")));
         QVERIFY(text.contains(QStringLiteral("CIMENTO CP II 50KG")));

@@ -52,35 +52,35 @@ private Q_SLOTS:
         QTest::addColumn<bool>("administrador");
         QTest::addColumn<bool>("reimprime");
         QTest::addColumn<bool>("tableValid");
-        QTest::addColumn<QString>("refusal");  // before the row is read
+        QTest::addColumn<QString>("refusal"); // before the row is read
         QTest::addColumn<Release>("outcome");
         QTest::addColumn<QString>("status");
 
         const auto none = Release::Silent;
-        QTest::newRow("no staff member for the code") << -1 << "777" << false << "" << false << false << true
-                                                      << "Digite o código" << none << "";
-        QTest::newRow("no password typed") << 20 << "" << true << "777" << true << false << true << "Digite a senha"
-                                           << none << "";
-        QTest::newRow("administrator releases") << 20 << "777" << true << "777" << true << false << true << ""
-                                                << Release::Granted << "";
-        QTest::newRow("holder of the right releases") << 21 << "Abc12" << true << "Abc12" << false << true << true
-                                                      << "" << Release::Granted << "";
+        QTest::newRow("no staff member for the code")
+            << -1 << "777" << false << "" << false << false << true << "Digite o código" << none << "";
+        QTest::newRow("no password typed")
+            << 20 << "" << true << "777" << true << false << true << "Digite a senha" << none << "";
+        QTest::newRow("administrator releases")
+            << 20 << "777" << true << "777" << true << false << true << "" << Release::Granted << "";
+        QTest::newRow("holder of the right releases")
+            << 21 << "Abc12" << true << "Abc12" << false << true << true << "" << Release::Granted << "";
         QTest::newRow("neither right") << 22 << "555" << true << "555" << false << false << true << ""
                                        << Release::NotAuthorized << "Usuário sem autorizaçao";
-        QTest::newRow("wrong password: silent") << 21 << "abc12" << true << "Abc12" << false << true << true << ""
-                                                << Release::Silent << "";
-        QTest::newRow("inactive since the lookup: silent") << 24 << "555" << false << "" << false << false << true
-                                                           << "" << Release::Silent << "";
-        QTest::newRow("empty stored password never matches") << 22 << "x" << true << "" << true << true << true << ""
-                                                             << Release::Silent << "";
-        QTest::newRow("scrambled, compared after de-scrambling") << 20 << "123" << true << "ç0AB" << true << false
-                                                                 << true << "" << Release::Granted << "";
-        QTest::newRow("scrambled form typed as stored: silent") << 20 << "ç0AB" << true << "ç0AB" << true << false
-                                                                << true << "" << Release::Silent << "";
-        QTest::newRow("clear password compared unchanged") << 20 << "0AB" << true << "0AB" << true << false << true
-                                                           << "" << Release::Granted << "";
-        QTest::newRow("scrambled without a table") << 20 << "123" << true << "ç0AB" << true << false << false << ""
-                                                   << Release::PasswordUnreadable << "";
+        QTest::newRow("wrong password: silent")
+            << 21 << "abc12" << true << "Abc12" << false << true << true << "" << Release::Silent << "";
+        QTest::newRow("inactive since the lookup: silent")
+            << 24 << "555" << false << "" << false << false << true << "" << Release::Silent << "";
+        QTest::newRow("empty stored password never matches")
+            << 22 << "x" << true << "" << true << true << true << "" << Release::Silent << "";
+        QTest::newRow("scrambled, compared after de-scrambling")
+            << 20 << "123" << true << "ç0AB" << true << false << true << "" << Release::Granted << "";
+        QTest::newRow("scrambled form typed as stored: silent")
+            << 20 << "ç0AB" << true << "ç0AB" << true << false << true << "" << Release::Silent << "";
+        QTest::newRow("clear password compared unchanged")
+            << 20 << "0AB" << true << "0AB" << true << false << true << "" << Release::Granted << "";
+        QTest::newRow("scrambled without a table")
+            << 20 << "123" << true << "ç0AB" << true << false << false << "" << Release::PasswordUnreadable << "";
     }
     void release()
     {
@@ -131,12 +131,14 @@ private Q_SLOTS:
     void statusTexts()
     {
         const QDateTime afternoon(QDate(2026, 3, 5), QTime(14, 7, 9));
-        QCOMPARE(ConsultationRules::effectivationStatus(true, afternoon), QStringLiteral("Efetivada em: 05/03/2026 14:07:09"));
+        QCOMPARE(ConsultationRules::effectivationStatus(true, afternoon),
+                 QStringLiteral("Efetivada em: 05/03/2026 14:07:09"));
         QCOMPARE(ConsultationRules::effectivationStatus(true, QDate(2026, 3, 5).startOfDay()),
                  QStringLiteral("Efetivada em: 05/03/2026"));
         QCOMPARE(ConsultationRules::effectivationStatus(true, QDateTime()), QStringLiteral("Efetivada em: "));
         QCOMPARE(ConsultationRules::effectivationStatus(false, afternoon), QString());
-        QCOMPARE(ConsultationRules::redoStatus(true, QStringLiteral("4805")), QStringLiteral("Refeita na Sequência: 4805"));
+        QCOMPARE(ConsultationRules::redoStatus(true, QStringLiteral("4805")),
+                 QStringLiteral("Refeita na Sequência: 4805"));
         QCOMPARE(ConsultationRules::redoStatus(false, QStringLiteral("4805")), QString());
     }
 
@@ -144,8 +146,8 @@ private Q_SLOTS:
     // changes the statement.
     void filterStatement()
     {
-        const QString withOperator = ConsultationSql::filter(QStringLiteral("1"), QDate(2026, 12, 1),
-                                                             QDate(2026, 12, 31), QStringLiteral("12"));
+        const QString withOperator =
+            ConsultationSql::filter(QStringLiteral("1"), QDate(2026, 12, 1), QDate(2026, 12, 31), QStringLiteral("12"));
         const QStringList lines = withOperator.split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines[0].startsWith(QStringLiteral(" Set DateFormat dmy") + QString(76, QLatin1Char(' ')) + "Select"));
@@ -160,8 +162,8 @@ private Q_SLOTS:
                  2);
 
         for (const QString &bad : {QStringLiteral("12 or 1=1"), QStringLiteral("1;"), QStringLiteral("x")})
-            QVERIFY_THROWS_EXCEPTION(DbError, ConsultationSql::filter(QStringLiteral("1"), QDate(2026, 1, 1),
-                                                                      QDate(2026, 1, 2), bad));
+            QVERIFY_THROWS_EXCEPTION(
+                DbError, ConsultationSql::filter(QStringLiteral("1"), QDate(2026, 1, 1), QDate(2026, 1, 2), bad));
         QVERIFY_THROWS_EXCEPTION(DbError, ConsultationSql::staffByCode(QStringLiteral("1 or 1=1")));
     }
 };
