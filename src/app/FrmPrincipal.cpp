@@ -7,6 +7,7 @@
 #include "ProfileEditor.h"
 #include "Startup.h"
 #include "TopBar.h"
+#include "consultation/Consultation.h"
 #include "consultation/ConsultasTab.h"
 #include "grouping/Attendance.h"
 #include "grouping/PrincipalTab.h"
@@ -136,6 +137,10 @@ void FrmPrincipal::attach(DM *dm, Form2 *form2)
     connect(m_principal->PnlAcionamento, &ClickLabel::clicked, this, attend(&Attendance::PnlAcionamentoClick));
     connect(m_principal->PnlAguardando, &ClickLabel::clicked, this, attend(&Attendance::PnlAguardandoClick));
     connect(m_about->BtnZeraSequencias, &QPushButton::clicked, this, attend(&Attendance::BtnZeraSequenciasClick));
+
+    // Consultation and reprint: the "Consultas" tab, its side windows, F12.
+    m_consultation = new Consultation(m_sessao, *m_dm, *m_consultas, m_settings,
+                                      {this, m_report.get(), [this] { leaveStayOnTop(); }});
 
     auto route = [this](auto reaction) { return [this, reaction] { guarded(this, [&] { (m_signIn->*reaction)(); }); }; };
     connect(m_login->EdtCodUsuario, &ExitLineEdit::exited, this, [this] {
@@ -273,6 +278,10 @@ void FrmPrincipal::FormKeyDown(QKeyEvent *event)
         case Qt::Key_F6:
             if (m_signIn)
                 m_signIn->PnlDeslogarClick();
+            break;
+        case Qt::Key_F12:
+            if (m_consultation)
+                m_consultation->ImgBuscaSeqClick();
             break;
         default:
             break;

@@ -8,6 +8,7 @@
 #include <memory>
 
 class Attendance;
+class Consultation;
 class DM;
 class Form2;
 class ProfileEditor;
@@ -112,6 +113,7 @@ private:
     bool m_quitOnEnd = false;
     SignIn *m_signIn = nullptr;
     Attendance *m_attendance = nullptr;
+    Consultation *m_consultation = nullptr;
     std::unique_ptr<ReportProducer> m_report; // QRepProdutos
     UpdateReactions *m_update = nullptr;      // EvAppUpdate1 and its reactions
 };

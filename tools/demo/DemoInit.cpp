@@ -101,7 +101,10 @@ void report(const QString &path, int listed)
     for (const DemoSeed::Operator &op : DemoSeed::operators())
         out << QStringLiteral("  %1 / %2  %3: %4\n").arg(op.codigo, 3).arg(op.senha, -5).arg(op.apelido, -9).arg(op.direitos);
     out << "\nA FERNANDA (" << DemoSeed::kCodVendedora << ") tem hoje " << listed
-        << " sequências efetivadas e não agrupadas na filial " << DemoSeed::kCodFilial << ".\n";
+        << " sequências efetivadas e não agrupadas na filial " << DemoSeed::kCodFilial << ".\n"
+        << "Consultas: atendimentos dos últimos cinco dias, com sequências desefetivadas e refeitas.\n"
+        << "Reimpressão: a FERNANDA reimprime direto; quem não tem o direito (JULIANA) pede a liberação\n"
+        << "de um supervisor: ROBERTO, código 1, senha 1234.\n";
 }
 
 } // namespace

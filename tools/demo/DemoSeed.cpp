@@ -183,10 +183,10 @@ Sale sale(int ordemFilial, int sequencia, int vendedor, int cliente, const QDate
 }
 
 void groupInto(StoreConnection &c, int atendimento, const QString &obs, const QDateTime &quando,
-               QList<Sale *> sales)
+               QList<Sale *> sales, int operador = kCodVendedora)
 {
     insertRow(c, QStringLiteral("QN_Atendimento_Agrupado"),
-              {{"Atendimento", atendimento}, {"Cod_Filial", kCodFilial}, {"Operador", kCodVendedora}, {"Obs", obs}});
+              {{"Atendimento", atendimento}, {"Cod_Filial", kCodFilial}, {"Operador", operador}, {"Obs", obs}});
     for (Sale *s : sales) {
         s->ordemVendedor2 = 1;
         s->observacao = QStringLiteral("Agrup.: %1 Obs.: %2").arg(atendimento).arg(obs);
@@ -205,18 +205,24 @@ void seedSales(StoreConnection &c, const QDateTime &now)
 {
     const int b1 = kOrdemFilial, b2 = kOrdemFilial2;
 
-    // Two days ago: attendance 1, both sales grouped.
+    // Five days ago: attendance 1; 4796 was cancelled afterwards and never redone.
+    Sale s4795 = sale(b1, 4795, Fernanda, JoseCarlos, daysAgo(now, 5, 14, 3), {{Tinta, 2, 289.00}, {Fio, 100, 3.49}});
+    Sale s4796 = sale(b1, 4796, Fernanda, JoseCarlos, daysAgo(now, 5, 14, 20), {{Luva, 10, 12.90}});
+
+    // Two days ago: attendance 2, both sales grouped.
     Sale s4801 = sale(b1, 4801, Fernanda, Horizonte, daysAgo(now, 2, 9, 12),
                           {{Cimento, 20, 36.90}, {Areia, 40, 7.50}, {Vergalhao, 120, 8.90, 30.00}});
     Sale s4802 = sale(b1, 4802, Fernanda, Horizonte, daysAgo(now, 2, 9, 31), {{Luva, 6, 12.90}});
 
-    // Yesterday: attendance 2 held 4803 and 4804; 4803 was later cancelled and redone as 4805.
+    // Yesterday: attendance 3 held 4803 and 4804; 4803 was later cancelled and redone as 4805.
     Sale s4803 = sale(b1, 4803, Fernanda, MariaAparecida, daysAgo(now, 1, 10, 5),
                           {{Piso, 4, 89.90}, {Argamassa, 3, 18.50}});
     Sale s4804 = sale(b1, 4804, Fernanda, MariaAparecida, daysAgo(now, 1, 10, 18), {{Tinta, 1, 289.00}});
     Sale s4805 = sale(b1, 4805, Fernanda, MariaAparecida, daysAgo(now, 1, 11, 2),
                           {{Piso, 5, 89.90}, {Argamassa, 3, 18.50}});
     s4805.referenciaInterna = QStringLiteral("4803");
+    // Yesterday afternoon: JULIANA's attendance 4.
+    Sale s4797 = sale(b1, 4797, Juliana, Primavera, daysAgo(now, 1, 16, 10), {{Cimento, 10, 36.90}});
     // Yesterday, never grouped: an earlier day is not polled.
     Sale s4806 = sale(b1, 4806, Fernanda, JoseCarlos, daysAgo(now, 1, 15, 47), {{Mangueira, 25, 4.20}});
 
@@ -247,14 +253,18 @@ void seedSales(StoreConnection &c, const QDateTime &now)
     Sale s2301 = sale(b2, 2301, Carla, Primavera, todayAt(now, 70), {{Vergalhao, 60, 8.90}});
     Sale s2302 = sale(b2, 2302, Fernanda, MariaAparecida, todayAt(now, 50), {{Cimento, 1, 36.90}});
 
-    groupInto(c, 1, QStringLiteral("OBRA DA AV. JOHN BOYD"), daysAgo(now, 2, 9, 40), {&s4801, &s4802});
-    groupInto(c, 2, QStringLiteral("ENTREGA SÁBADO"), daysAgo(now, 1, 10, 25), {&s4803, &s4804});
-    groupInto(c, 3, QString(), todayAt(now, 175), {&s4808});
-    s4803.desefetivadoFinanceiro = true;
-    s4803.desefetivadoEstoque = true;
+    groupInto(c, 1, QStringLiteral("RETIRA NO BALCÃO"), daysAgo(now, 5, 14, 30), {&s4795, &s4796});
+    groupInto(c, 2, QStringLiteral("OBRA DA AV. JOHN BOYD"), daysAgo(now, 2, 9, 40), {&s4801, &s4802});
+    groupInto(c, 3, QStringLiteral("ENTREGA SÁBADO"), daysAgo(now, 1, 10, 25), {&s4803, &s4804});
+    groupInto(c, 4, QString(), daysAgo(now, 1, 16, 15), {&s4797}, 12);
+    groupInto(c, 5, QString(), todayAt(now, 175), {&s4808});
+    for (Sale *cancelled : {&s4796, &s4803}) {
+        cancelled->desefetivadoFinanceiro = true;
+        cancelled->desefetivadoEstoque = true;
+    }
 
     SaleWriter writer(c);
-    for (const Sale *s : {&s4801, &s4802, &s4803, &s4804, &s4805, &s4806, &s4807, &s4808, &s4809, &s4810,
+    for (const Sale *s : {&s4795, &s4796, &s4797, &s4801, &s4802, &s4803, &s4804, &s4805, &s4806, &s4807, &s4808, &s4809, &s4810,
                               &s4811, &s4812, &s4813, &s4814, &s4815, &s4816, &s2301, &s2302})
         writer.write(*s);
 }

@@ -1,0 +1,365 @@
+#include "Consultation.h"
+
+#include "ConsultasTab.h"
+#include "ConsultationRules.h"
+#include "ConsultationSql.h"
+#include "FrmConsultaSequencias.h"
+#include "FrmProdutos.h"
+#include "printing/ReportProducer.h"
+#include "session/DM.h"
+#include "session/ReportSetup.h"
+#include "session/SessaoTerminal.h"
+#include "storage/AppSettings.h"
+#include "ui/Guard.h"
+#include "ui/Messages.h"
+#include "ui/Widgets.h"
+
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+
+namespace {
+
+QString selectedText(const QListWidget *list)
+{
+    const QList<QListWidgetItem *> selected = list->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+void clearList(QListWidget *list)
+{
+    const QSignalBlocker quiet(list);
+    list->clear();
+}
+
+// No entry is current either, so that the first arrow key selects the first
+// entry and taking the focus selects nothing.
+void noCurrentEntry(QListWidget *list)
+{
+    const QSignalBlocker quiet(list);
+    list->setCurrentIndex(QModelIndex());
+}
+
+bool isEnter(const QEvent *event)
+{
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+void digitsOnly(QLineEdit *edit)
+{
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), edit));
+}
+
+} // namespace
+
+Consultation::Consultation(SessaoTerminal &sessao, DM &dm, ConsultasTab &tab, const AppSettings &settings, Hooks hooks)
+    : QObject(tab.TabAtendimentos), m_sessao(sessao), m_tab(tab), m_settings(settings), m_hooks(std::move(hooks)),
+      m_connection(dm.UniConnection1), m_query(dm.UniConnection1), m_lookup(dm.UniConnection1),
+      m_cliente(dm.UniConnection1), m_produtos(dm.UniConnection1)
+{
+    // Codes enter the statements as whole numbers: only digits are typed or pasted.
+    digitsOnly(m_tab.EdtVendedor);
+    digitsOnly(m_tab.Edit1);
+    wire();
+}
+
+void Consultation::wire()
+{
+    QWidget *parent = m_hooks.window;
+    const auto on = [this, parent](auto reaction) {
+        return [this, parent, reaction] { guarded(parent, [&] { (this->*reaction)(); }); };
+    };
+    connect(m_tab.BitBtn8, &QPushButton::clicked, this, on(&Consultation::BitBtn8Click));
+    connect(m_tab.BtnReimpressao, &QPushButton::clicked, this, on(&Consultation::BtnReimpressaoClick));
+    connect(m_tab.ImgBuscaSeq, &ClickLabel::clicked, this, on(&Consultation::ImgBuscaSeqClick));
+    connect(m_tab.LBoxAtendimentos, &QListWidget::itemSelectionChanged, this, on(&Consultation::LBoxAtendimentosClick));
+    connect(m_tab.LBoxFiltraSeqEfetivadas, &QListWidget::itemSelectionChanged, this,
+            on(&Consultation::LBoxFiltraSeqEfetivadasClick));
+    connect(m_tab.LBoxFiltraSeqEfetivadas, &QListWidget::itemDoubleClicked, this,
+            on(&Consultation::LBoxFiltraSeqEfetivadasDblClick));
+    connect(m_tab.LBoxFiltraSeqDesefetivadas, &QListWidget::itemSelectionChanged, this,
+            on(&Consultation::LBoxFiltraSeqDesefetivadasClick));
+    connect(m_tab.Edit1, &ExitLineEdit::exited, this, [this, on] {
+        // Hiding the panel moves the focus too; that is no exit.
+        if (m_tab.PnlAutorizaReimpressao->isVisible())
+            on (&Consultation::Edit1Exit)();
+    });
+    connect(m_tab.Image2, &ClickLabel::clicked, this, on(&Consultation::Image2Click));
+    connect(m_tab.Image3, &ClickLabel::clicked, this, on(&Consultation::Image3Click));
+
+    m_tab.TabAtendimentos->installEventFilter(this);
+    m_tab.LBoxAtendimentos->installEventFilter(this);
+    m_tab.LBoxFiltraSeqEfetivadas->installEventFilter(this);
+    m_tab.Edit1->installEventFilter(this);
+    m_tab.Edit2->installEventFilter(this);
+}
+
+bool Consultation::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tab.TabAtendimentos && event->type() == QEvent::Show) {
+        TabAtendimentosShow();
+        return false;
+    }
+    const bool enterDown = event->type() == QEvent::KeyPress && isEnter(event);
+    const bool enterUp = event->type() == QEvent::KeyRelease && isEnter(event);
+    if (!enterDown && !enterUp)
+        return QObject::eventFilter(watched, event);
+
+    if (watched == m_tab.LBoxAtendimentos && enterDown) {
+        // With no entry selected Enter does nothing.
+        if (!selectedText(m_tab.LBoxAtendimentos).isEmpty()) {
+            guarded(m_hooks.window, [this] { LBoxAtendimentosClick(); });
+            m_tab.BtnReimpressao->setFocus(Qt::OtherFocusReason);
+        }
+        return true;
+    }
+    if (watched == m_tab.LBoxFiltraSeqEfetivadas && enterDown) {
+        if (!selectedText(m_tab.LBoxFiltraSeqEfetivadas).isEmpty())
+            guarded(m_hooks.window, [this] { LBoxFiltraSeqEfetivadasDblClick(); });
+        return true;
+    }
+    // The release panel reacts when Enter is let go, so that the key that
+    // moved the focus to the password does not also confirm it.
+    if (watched == m_tab.Edit1 && enterUp && !m_tab.Edit1->text().isEmpty()) {
+        m_tab.Edit2->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (watched == m_tab.Edit2 && enterUp && !m_tab.Edit2->text().isEmpty()) {
+        guarded(m_hooks.window, [this] { Image2Click(); });
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Consultation::openStatement(DbQuery &query, const QString &statement)
+{
+    query.close();
+    query.clearSql();
+    query.addSql(statement);
+    query.open();
+}
+
+void Consultation::setStatus(const QString &text) { m_tab.StatusBar2->setText(text); }
+
+void Consultation::showCounters()
+{
+    m_tab.LblFiltroTotalSeqEfet->setText(QString::number(m_tab.LBoxFiltraSeqEfetivadas->count()));
+    m_tab.LblFiltroTotalSeqDesefet->setText(QString::number(m_tab.LBoxFiltraSeqDesefetivadas->count()));
+}
+
+void Consultation::TabAtendimentosShow() { m_tab.Dt1->setFocus(Qt::OtherFocusReason); }
+
+void Consultation::BitBtn8Click()
+{
+    setStatus(QString());
+    clearList(m_tab.LBoxAtendimentos);
+    clearList(m_tab.LBoxFiltraSeqEfetivadas);
+    clearList(m_tab.LBoxFiltraSeqDesefetivadas);
+    // Nothing found shows "0" rather than the previous filter's counts.
+    m_tab.LblFiltroTotalAtendimentos->setText(QStringLiteral("0"));
+    showCounters();
+
+    openStatement(m_query, ConsultationSql::filter(m_sessao.Cod_Filial, m_tab.Dt1->date(), m_tab.Dt2->date(),
+                                                   m_tab.EdtVendedor->text()));
+    {
+        const QSignalBlocker quiet(m_tab.LBoxAtendimentos);
+        for (m_query.first(); !m_query.eof(); m_query.next())
+            m_tab.LBoxAtendimentos->addItem(m_query.text(QStringLiteral("Atendimento")));
+    }
+    noCurrentEntry(m_tab.LBoxAtendimentos);
+    m_tab.LblFiltroTotalAtendimentos->setText(QString::number(m_tab.LBoxAtendimentos->count()));
+    m_tab.LBoxAtendimentos->setFocus(Qt::OtherFocusReason);
+}
+
+void Consultation::LBoxAtendimentosClick()
+{
+    setStatus(QString());
+    clearList(m_tab.LBoxFiltraSeqEfetivadas);
+    clearList(m_tab.LBoxFiltraSeqDesefetivadas);
+    showCounters();
+    const QString numero = selectedText(m_tab.LBoxAtendimentos);
+    if (!numero.isEmpty()) {
+        openStatement(m_query, ConsultationSql::header(numero, m_sessao.Cod_Filial));
+        // Without its header row the attendance has no known operator: the
+        // previous attendance's must never be printed on this one.
+        m_sessao.Operador_Atendimento =
+            m_query.isEmpty()
+                ? QString()
+                : m_query.text(QStringLiteral("Codigo")) + QStringLiteral(" - ") + m_query.text(QStringLiteral("Nome"));
+        m_sessao.Obs_Atendimento = m_query.isEmpty() ? QString() : m_query.text(QStringLiteral("Obs"));
+
+        openStatement(m_query, ConsultationSql::sequences(m_sessao.Cod_Filial, numero));
+        const QSignalBlocker quietStanding(m_tab.LBoxFiltraSeqEfetivadas);
+        const QSignalBlocker quietCancelled(m_tab.LBoxFiltraSeqDesefetivadas);
+        for (m_query.first(); !m_query.eof(); m_query.next()) {
+            const QString sequencia = m_query.text(QStringLiteral("Sequencia"));
+            openStatement(m_lookup, ConsultationSql::standing(m_sessao.Filial.Ordem, sequencia));
+            if (!m_lookup.isEmpty()) {
+                m_tab.LBoxFiltraSeqEfetivadas->addItem(sequencia);
+                continue;
+            }
+            m_tab.LBoxFiltraSeqDesefetivadas->addItem(sequencia);
+            openStatement(m_lookup, ConsultationSql::redoOf(sequencia, m_sessao.Filial.Ordem));
+            if (!m_lookup.isEmpty()) {
+                m_lookup.first();
+                m_tab.LBoxFiltraSeqEfetivadas->addItem(m_lookup.text(QStringLiteral("Sequencia")));
+            }
+        }
+    }
+    noCurrentEntry(m_tab.LBoxFiltraSeqEfetivadas);
+    noCurrentEntry(m_tab.LBoxFiltraSeqDesefetivadas);
+    showCounters();
+    m_tab.BtnReimpressao->setFocus(Qt::OtherFocusReason);
+}
+
+void Consultation::LBoxFiltraSeqEfetivadasClick()
+{
+    const QString sequencia = selectedText(m_tab.LBoxFiltraSeqEfetivadas);
+    if (sequencia.isEmpty())
+        return;
+    openStatement(m_lookup, ConsultationSql::effectivationDate(m_sessao.Filial.Ordem, sequencia));
+    m_lookup.first();
+    setStatus(ConsultationRules::effectivationStatus(
+        !m_lookup.isEmpty(),
+        m_lookup.isEmpty() ? QDateTime() : m_lookup.dateTime(QStringLiteral("Data_Efetivado_Financeiro"))));
+}
+
+void Consultation::LBoxFiltraSeqDesefetivadasClick()
+{
+    const QString sequencia = selectedText(m_tab.LBoxFiltraSeqDesefetivadas);
+    if (sequencia.isEmpty())
+        return;
+    openStatement(m_lookup, ConsultationSql::redoLookup(m_sessao.Filial.Ordem, sequencia));
+    m_lookup.first();
+    setStatus(ConsultationRules::redoStatus(
+        !m_lookup.isEmpty(), m_lookup.isEmpty() ? QString() : m_lookup.text(QStringLiteral("Sequencia"))));
+}
+
+void Consultation::LBoxFiltraSeqEfetivadasDblClick()
+{
+    const QString sequencia = selectedText(m_tab.LBoxFiltraSeqEfetivadas);
+    if (sequencia.isEmpty())
+        return;
+    if (!m_produtosView)
+        m_produtosView = new FrmProdutos(m_connection, m_hooks.window);
+    if (!m_produtosView->fill(m_sessao.Filial.Ordem, sequencia))
+        return;
+    m_produtosView->show();
+    m_produtosView->raise();
+}
+
+void Consultation::BtnReimpressaoClick()
+{
+    if (m_tab.LBoxFiltraSeqEfetivadas->count() == 0)
+        return;
+    if (ConsultationRules::reprintsAtOnce(m_sessao.Operador)) {
+        Reimprime_Agrupamento();
+        return;
+    }
+    m_tab.Edit1->clear();
+    m_tab.Label29->clear();
+    m_ordemLiberador = -1;
+    m_tab.PnlAutorizaReimpressao->move(3, 5);
+    m_tab.PnlAutorizaReimpressao->show();
+    m_tab.PnlAutorizaReimpressao->raise();
+    m_tab.Edit2->clear();
+    m_tab.Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+void Consultation::Edit1Exit()
+{
+    const QString codigo = m_tab.Edit1->text();
+    if (codigo.isEmpty()) {
+        m_ordemLiberador = -1;
+        m_tab.Label29->clear();
+        return;
+    }
+    openStatement(m_lookup, ConsultationSql::staffByCode(codigo));
+    if (m_lookup.isEmpty()) {
+        m_ordemLiberador = -1;
+        m_tab.Label29->clear();
+        return;
+    }
+    m_lookup.first();
+    m_ordemLiberador = m_lookup.text(QStringLiteral("Ordem")).toInt();
+    m_tab.Label29->setText(m_lookup.text(QStringLiteral("Apelido")));
+}
+
+void Consultation::clearRelease()
+{
+    m_tab.Edit1->clear();
+    m_tab.Label29->clear();
+    m_ordemLiberador = -1;
+    m_tab.Edit2->clear();
+}
+
+void Consultation::Image2Click()
+{
+    const QString refusal = ConsultationRules::releaseInputRefusal(m_ordemLiberador, m_tab.Edit2->text());
+    m_tab.SBarUsrLiberacao->setText(refusal);
+    if (!refusal.isEmpty())
+        return;
+
+    openStatement(m_lookup, ConsultationSql::releaseRights(m_ordemLiberador));
+    ConsultationRules::ReleaseCandidate candidate;
+    candidate.found = !m_lookup.isEmpty();
+    if (candidate.found) {
+        m_lookup.first();
+        candidate.senha = m_lookup.text(QStringLiteral("Senha"));
+        candidate.administrador = m_lookup.boolean(QStringLiteral("Administrador"));
+        candidate.reimprime = m_lookup.boolean(QStringLiteral("Reemprime_Agrupamento_Seq"));
+    }
+    const auto outcome = ConsultationRules::decideRelease(candidate, m_tab.Edit2->text(), m_settings.passwordTable,
+                                                          m_settings.passwordTableValid());
+    switch (outcome) {
+    case ConsultationRules::Release::Granted:
+        Reimprime_Agrupamento();
+        return;
+    case ConsultationRules::Release::Silent:
+        return;
+    case ConsultationRules::Release::PasswordUnreadable:
+        Messages::error(m_hooks.window, QStringLiteral("Não foi possível conferir a senha deste usuário: a tabela de "
+                                                       "senhas não está configurada neste terminal. Consulte o "
+                                                       "administrador do sistema."));
+        return;
+    case ConsultationRules::Release::NotAuthorized:
+        m_tab.SBarUsrLiberacao->setText(ConsultationRules::releaseStatus(outcome));
+        clearRelease();
+        m_tab.Edit1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+}
+
+void Consultation::Image3Click()
+{
+    m_tab.PnlAutorizaReimpressao->hide();
+    clearRelease();
+}
+
+void Consultation::Reimprime_Agrupamento()
+{
+    ReportRequest request;
+    request.atendimento = selectedText(m_tab.LBoxAtendimentos);
+    for (int i = 0; i < m_tab.LBoxFiltraSeqEfetivadas->count(); ++i)
+        request.sequences << m_tab.LBoxFiltraSeqEfetivadas->item(i)->text();
+    request.operador = m_sessao.Operador_Atendimento;
+    request.obs = m_sessao.Obs_Atendimento;
+    if (m_hooks.leaveStayOnTop)
+        m_hooks.leaveStayOnTop();
+    // The printer switch inside is undone on every path; a failure leaves
+    // the panel and the lists as they were.
+    m_hooks.report->produce(reportSetup(m_sessao), m_cliente, m_produtos, request, m_hooks.window);
+    m_tab.PnlAutorizaReimpressao->hide();
+}
+
+void Consultation::ImgBuscaSeqClick()
+{
+    if (!m_sequencias)
+        m_sequencias = new FrmConsultaSequencias(m_hooks.window);
+    m_sequencias->show();
+    m_sequencias->raise();
+}

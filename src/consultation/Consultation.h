@@ -1,0 +1,72 @@
+#pragma once
+
+#include "storage/DbQuery.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class AppSettings;
+class DM;
+class FrmConsultaSequencias;
+class FrmProdutos;
+class QListWidget;
+class QWidget;
+class ReportProducer;
+struct ConsultasTab;
+struct SessaoTerminal;
+
+// The "Consultas" tab: the filter of past attendances, the load of one into
+// its standing and cancelled sequences, the reprint with a supervisor's
+// release, the product view and the sequence consultation screen. It works
+// on query objects of its own, never on the polling's.
+class Consultation : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        QWidget *window = nullptr; // owns the side windows, parents messages
+        ReportProducer *report = nullptr;
+        std::function<void()> leaveStayOnTop;
+    };
+
+    Consultation(SessaoTerminal &sessao, DM &dm, ConsultasTab &tab, const AppSettings &settings, Hooks hooks);
+
+    void TabAtendimentosShow();
+    void BitBtn8Click();
+    void LBoxAtendimentosClick();
+    void LBoxFiltraSeqEfetivadasClick();
+    void LBoxFiltraSeqEfetivadasDblClick();
+    void LBoxFiltraSeqDesefetivadasClick();
+    void BtnReimpressaoClick();
+    void Edit1Exit();
+    void Image2Click();
+    void Image3Click();
+    void Reimprime_Agrupamento();
+    void ImgBuscaSeqClick();
+
+    int ordemLiberador() const { return m_ordemLiberador; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void wire();
+    void openStatement(DbQuery &query, const QString &statement);
+    void setStatus(const QString &text);
+    void clearRelease();
+    void showCounters();
+
+    SessaoTerminal &m_sessao;
+    ConsultasTab &m_tab;
+    const AppSettings &m_settings;
+    Hooks m_hooks;
+    StoreConnection &m_connection;
+    DbQuery m_query;    // the filter, the header and the sequence walk
+    DbQuery m_lookup;   // the lookups made during the walk and by clicks
+    DbQuery m_cliente;  // the reprint's customer
+    DbQuery m_produtos; // the reprint's products
+    int m_ordemLiberador = -1;
+    QPointer<FrmProdutos> m_produtosView;
+    QPointer<FrmConsultaSequencias> m_sequencias;
+};

@@ -1,0 +1,1 @@
+marvendo_test(consultation TIMEOUT 300)

@@ -1,0 +1,1 @@
+marvendo_test(consultation_print RESOURCE_LOCK cups TIMEOUT 240)

@@ -1,0 +1,1 @@
+marvendo_test(consultation_rules TIMEOUT 60)
