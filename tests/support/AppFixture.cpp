@@ -1,5 +1,7 @@
 #include "AppFixture.h"
 
+#include "ObservedEngine.h"
+
 #include "platform/DataPaths.h"
 #include "storage/AppSettings.h"
 #include "storage/DbError.h"
@@ -115,6 +117,16 @@ FrmPrincipal &AppFixture::start()
     if (!m_form->endRequested())
         activate();
     return *m_form;
+}
+
+ObservedEngine &AppFixture::observeStore()
+{
+    auto engine = std::make_unique<ObservedEngine>(std::make_unique<EmbeddedEngine>(m_storePath));
+    ObservedEngine &observed = *engine;
+    StoreConnection &connection = m_form->dm().UniConnection1;
+    connection.setEngine(std::move(engine));
+    connection.open();
+    return observed;
 }
 
 void AppFixture::activate()
