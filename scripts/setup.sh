@@ -8,6 +8,8 @@ PACKAGES=(
     cmake g++ make qt6-base-dev libsqlite3-dev libssl-dev libarchive-dev libcups2-dev unixodbc-dev libbenchmark-dev
     # run: Qt's SQL drivers and the ODBC drivers are not pulled in by anything
     libqt6sql6-sqlite libqt6sql6-odbc unixodbc tdsodbc
+    # run: Qt's own dialogs in Portuguese (qtbase_pt_BR)
+    qt6-translations-l10n
     # tests: a real ODBC driver without a SQL Server, the print system,
     # PDF checks, a display for screenshots, small local servers
     libsqliteodbc sqlite3 cups cups-client cups-daemon poppler-utils xvfb xauth imagemagick

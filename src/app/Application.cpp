@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 namespace Application {
 
@@ -23,6 +25,13 @@ void setUp()
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
     QApplication::setApplicationName(QStringLiteral("Marvendo"));
+    // Qt's own dialogs (print, preview, message box buttons) in Portuguese.
+    auto *translator = new QTranslator(qApp);
+    if (translator->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
     QApplication::setWindowIcon(QIcon(Pictures::appIcon()));
 }
 

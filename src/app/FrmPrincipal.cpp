@@ -13,6 +13,7 @@
 #include "grouping/PrincipalTab.h"
 #include "maintenance/UpdateReactions.h"
 #include "platform/Platform.h"
+#include "platform/TerminationWatcher.h"
 #include "printing/ReportProducer.h"
 #include "session/DM.h"
 #include "signin/ClosingPanel.h"
@@ -24,13 +25,16 @@
 #include "ui/Widgets.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTime>
 #include <QUrl>
 
 FrmPrincipal::FrmPrincipal(const AppSettings &settings, QWidget *parent)
@@ -129,6 +133,7 @@ void FrmPrincipal::attach(DM *dm, Form2 *form2)
     };
     grouping.operatorCode = [this] { return m_signIn->operatorCode(); };
     grouping.operatorName = [this] { return m_about->LblNomeUsuario->text(); };
+    grouping.signedIn = [this] { return m_signIn->signedIn(); };
     m_attendance = new Attendance(m_sessao, *m_dm, *m_principal, grouping);
     auto attend = [this](auto reaction) {
         return [this, reaction] { guarded(this, [&] { (m_attendance->*reaction)(); }); };
@@ -154,6 +159,56 @@ void FrmPrincipal::attach(DM *dm, Form2 *form2)
     connect(m_topBar->PnlFechar, &ClickLabel::clicked, this, route(&SignIn::PnlFecharClick));
     connect(m_closing->BtnCancelaSaida, &QPushButton::clicked, this, route(&SignIn::BtnCancelaSaidaClick));
     connect(m_closing->BtnConfirmaSaida, &QPushButton::clicked, this, route(&SignIn::BtnConfirmaSaidaClick));
+
+    m_dm->UniConnection1.setLinkObserver(
+        [this](StoreConnection::LinkEvent event, const QString &detail) { showLinkEvent(int(event), detail); });
+    watchEndRequests();
+}
+
+// The store's link on the status bar, so that a reconnection is seen.
+void FrmPrincipal::showLinkEvent(int event, const QString &detail)
+{
+    const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    switch (StoreConnection::LinkEvent(event)) {
+    case StoreConnection::LinkEvent::Lost:
+        m_principal->StatusBar1->setText(QStringLiteral("Conexão com o banco perdida às ") + now);
+        logError(QStringLiteral("de conexão com o banco: ") + detail);
+        break;
+    case StoreConnection::LinkEvent::ReopenFailed:
+        m_principal->StatusBar1->setText(QStringLiteral("Sem conexão com o banco (") + now + QLatin1Char(')'));
+        logError(QStringLiteral("ao reconectar ao banco: ") + detail);
+        break;
+    case StoreConnection::LinkEvent::Reopened:
+        m_principal->StatusBar1->setText(QStringLiteral("Reconectado ao banco às ") + now);
+        break;
+    }
+}
+
+// The session's end and the system's termination signals close without
+// asking: nobody is there to answer the confirmation.
+void FrmPrincipal::watchEndRequests()
+{
+    auto closeNow = [this] {
+        if (!m_endRequested)
+            guarded(this, [this] { m_signIn->closeWithoutAsking(); });
+    };
+    connect(new TerminationWatcher(this), &TerminationWatcher::terminationRequested, this, closeNow);
+#ifndef QT_NO_SESSIONMANAGER
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [closeNow](QSessionManager &) { closeNow(); });
+#endif
+}
+
+// Alt+F4 or the taskbar's close: the window system asks, the operator
+// confirms as with F4. The program's own end closes at once.
+void FrmPrincipal::closeEvent(QCloseEvent *event)
+{
+    if (m_endRequested) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (m_signIn)
+        guarded(this, [this] { m_signIn->PnlFecharClick(); });
 }
 
 DM &FrmPrincipal::dm() const
@@ -221,16 +276,25 @@ void FrmPrincipal::endProgram()
 
 void FrmPrincipal::logError(const QString &message) { m_log->logError(message); }
 
+// A key the focused control leaves unhandled travels up through every
+// parent, and this filter sees it at each level: it acts at the first only.
 bool FrmPrincipal::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && isActiveWindow() && watched->isWidgetType()
-        && static_cast<QWidget *>(watched)->window() == this) {
+        && static_cast<QWidget *>(watched)->window() == this && watched == keyReceiver()) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (confirmationKeys(key))
             return true;
         FormKeyDown(key);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// Where Qt delivers a key first: the focused control, or the window itself.
+QWidget *FrmPrincipal::keyReceiver()
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus && focus->window() == this ? focus : this;
 }
 
 // While the closing confirmation is up, Enter and Esc belong to its buttons.

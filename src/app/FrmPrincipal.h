@@ -78,12 +78,16 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildPanels();
     void wire();
+    void watchEndRequests();
+    void showLinkEvent(int event, const QString &detail);
     bool confirmationKeys(QKeyEvent *event);
+    QWidget *keyReceiver();
     QTimer *makeTimer(const char *name, int interval);
 
     AppSettings m_settings;

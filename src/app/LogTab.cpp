@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 
 using namespace FormBuilder;
 
@@ -15,10 +16,17 @@ LogTab::LogTab(QWidget *tab)
     MmLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
-void LogTab::logError(const QString &message)
+void LogTab::logError(const QString &message) { MmLog->appendPlainText(line(QDateTime::currentDateTime(), message)); }
+
+QString LogTab::line(const QDateTime &when, const QString &message)
 {
+    // A message that starts with the word itself ("Erro ao conectar...")
+    // is not given it twice.
+    static const QRegularExpression leadingErro(QStringLiteral("^\\s*erro\\s+"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    QString text = message;
+    text.remove(leadingErro);
     const QLocale locale;
-    const QDateTime now = QDateTime::currentDateTime();
-    MmLog->appendPlainText(locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-                           + locale.toString(now.time(), QLocale::LongFormat) + QStringLiteral(" - Erro ") + message);
+    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + locale.toString(when.time(), QLocale::LongFormat) + QStringLiteral(" - Erro ") + text;
 }

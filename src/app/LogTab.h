@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QDateTime;
 class QPlainTextEdit;
 class QWidget;
 
@@ -11,6 +12,7 @@ struct LogTab {
 
     // A line of date and time, " - Erro ", the message.
     void logError(const QString &message);
+    static QString line(const QDateTime &when, const QString &message);
 
     QPlainTextEdit *MmLog = nullptr;
 };

@@ -150,8 +150,7 @@ void Startup::localParametersBlock()
         m_view.profileEditor->load(DM::localConnectionName(), s.ID_Rede_Padrao);
     } catch (const std::exception &e) {
         m_localFailed = true;
-        login.LblStatus->setText(kLocalFailure);
-        login.LblStatus->adjustSize();
+        login.showStatus(kLocalFailure);
         // The status text has no room for the reason; the log keeps it.
         m_view.log(kLocalFailure + QLatin1Char(' ') + errorText(e));
     }
@@ -170,8 +169,7 @@ void Startup::storeBlock()
             return;
         m_view.timerMonitoraComandos->start();
         m_view.principal->StatusBar1->setText(QStringLiteral("Conectado em ") + serverText());
-        login.LblStatus->setText(QStringLiteral("Conectado"));
-        login.LblStatus->adjustSize();
+        login.showStatus(QStringLiteral("Conectado"));
         ModuleTables(dm.UniConnection1, dm.UniQuery1).CriaTabelasModulo();
         loadBranch();
         loadPrinters();
@@ -184,8 +182,7 @@ void Startup::storeBlock()
         m_view.log(kStoreFailure + QLatin1Char(' ') + errorText(e));
         // Without its profile the store cannot be reached either: the local
         // parameters stay named as the cause.
-        login.LblStatus->setText(m_localFailed ? kLocalFailure : kStoreFailure);
-        login.LblStatus->adjustSize();
+        login.showStatus(m_localFailed ? kLocalFailure : kStoreFailure);
         login.PnlLogin->hide();
         tabs.setTabVisible(tabs.TabPrincipal, false);
         tabs.setTabVisible(tabs.TabAtendimentos, false);

@@ -84,6 +84,14 @@ void Attendance::signedOut()
     m_tab.LblAvisoPnlAcionamento->setText(QStringLiteral("TERMINAL LIVRE !"));
     m_tab.PnlAcionamento->setDesignColour(DesignColour::Green);
     clearList();
+    // Nothing of this operator's attendance is left for the next one.
+    m_sessao.Modo_Finalizar = false;
+    m_sessao.Ultima_Qtde_Sequencias = 0;
+    showWaitingPanel(false);
+    showFreeTerminal();
+    const QColor background = m_hooks.window ? m_hooks.window->palette().color(QPalette::Window) : Qt::white;
+    paintShape(m_tab.ShapeTroco, background);
+    fontColour(m_tab.LblTroco, Qt::black);
 }
 
 void Attendance::clearList()
@@ -135,18 +143,17 @@ void Attendance::TimerBuscaSeqTimer()
         m_tab.LblTotalItens->setText(QStringLiteral("0"));
         openList();
         m_model->setRows(m_list.result());
-        if (!m_list.isEmpty()) {
+        if (!m_list.isEmpty())
             Atualiza_Totais();
-            if (m_stops == stopsAtStart) {
-                m_sessao.Modo_Finalizar = true;
-                showWaitingPanel(true);
-            }
-        }
         if (m_stops == stopsAtStart) {
             m_tab.PnlAguardando->show();
             m_tab.PnlAcionamento->hide();
         }
     }
+    // The mode follows the list: a sale that arrived after the last
+    // finalization is offered for finalizing too.
+    if (m_stops == stopsAtStart && !m_list.isEmpty())
+        enterFinalizationMode();
 
     // A click on the panel or a sign-out handled inside this tick stopped
     // the polling: it stays stopped.
@@ -202,6 +209,23 @@ void Attendance::showWaitingPanel(bool modoFinalizar)
     m_tab.PnlAguardando->setDesignColour(look.colour);
 }
 
+void Attendance::enterFinalizationMode()
+{
+    m_sessao.Modo_Finalizar = true;
+    showWaitingPanel(true);
+}
+
+void Attendance::showFreeTerminal()
+{
+    m_tab.PnlAcionamento->show();
+    m_tab.PnlAguardando->hide();
+    m_tab.EdtValorPago->clear();
+    m_tab.LblTroco->clear();
+    m_tab.LblValorTotal->setText(QStringLiteral("0"));
+    m_tab.LblTotalItens->setText(QStringLiteral("0"));
+    m_tab.LblPesoTotal->setText(QStringLiteral("0"));
+}
+
 void Attendance::resetTotalsDisplay()
 {
     const QColor background = m_hooks.window ? m_hooks.window->palette().color(QPalette::Window) : Qt::white;
@@ -232,10 +256,14 @@ void Attendance::PnlAcionamentoClick()
 {
     // The finalization works on its own snapshot; an opening now would only
     // restart polling under it.
-    if (m_finalizing)
+    // No operator, no attendance: the poll would have no one to look for.
+    if (m_finalizing || (m_hooks.signedIn && !m_hooks.signedIn()))
         return;
     m_tab.PnlAcionamento->hide();
     m_tab.PnlAguardando->show();
+    // The caption says what a click will do with what is listed.
+    if (!m_list.isEmpty())
+        enterFinalizationMode();
     setTerminalStatus(1);
     m_hooks.timerBuscaSeq->start();
 }
@@ -247,19 +275,16 @@ void Attendance::PnlAguardandoClick()
     m_hooks.timerBuscaSeq->stop();
     ++m_stops;
     setTerminalStatus(0);
-    if (!m_sessao.Modo_Finalizar) {
-        m_tab.PnlAcionamento->show();
-        m_tab.PnlAguardando->hide();
-        m_tab.EdtValorPago->clear();
-        m_tab.LblTroco->clear();
-        m_tab.LblValorTotal->setText(QStringLiteral("0"));
-        m_tab.LblTotalItens->setText(QStringLiteral("0"));
-        m_tab.LblPesoTotal->setText(QStringLiteral("0"));
+    switch (AttendanceRules::panelClick(m_sessao.Modo_Finalizar, !m_list.isEmpty())) {
+    case AttendanceRules::PanelClick::Cancel:
+        showFreeTerminal();
+        return;
+    case AttendanceRules::PanelClick::Nothing:
+        return;
+    case AttendanceRules::PanelClick::Finalize:
+        finalize();
         return;
     }
-    if (m_list.isEmpty())
-        return;
-    finalize();
 }
 
 void Attendance::BtnZeraSequenciasClick()
@@ -339,6 +364,17 @@ void Attendance::finalize()
         m_model->clear();
         throw;
     }
+    dropQueuedClicks();
+}
+
+// Clicks made while the report was produced wait in the queue; they were
+// aimed at the finalization panel, not at what now stands in its place
+// ("NOVO ATENDIMENTO"). They are delivered now, while the finalization
+// still refuses them.
+void Attendance::dropQueuedClicks()
+{
+    QCoreApplication::sendPostedEvents();
+    yieldEvents();
 }
 
 QString Attendance::takenNotice(const AttendanceRecorder::Outcome &outcome)

@@ -30,6 +30,7 @@ public:
         std::function<void()> restoreWindow;        // out of the minimized state
         std::function<QString()> operatorCode;      // the signed-in operator
         std::function<QString()> operatorName;      // code-nickname, as looked up
+        std::function<bool()> signedIn;             // an operator is signed in
     };
 
     Attendance(SessaoTerminal &sessao, DM &dm, PrincipalTab &tab, Hooks hooks);
@@ -40,8 +41,8 @@ public:
     void PnlAguardandoClick();
     void BtnZeraSequenciasClick();
 
-    // Sign-out: the list never passes to the next operator, and the panel
-    // is back to a free terminal.
+    // Sign-out: the list never passes to the next operator, and the panels,
+    // totals and change are back to a free terminal.
     void signedOut();
 
     bool finalizing() const { return m_finalizing; }
@@ -64,7 +65,10 @@ private:
     void showTotals(double valor, double qtde, double peso);
     void showChange(double valor);
     void showWaitingPanel(bool modoFinalizar);
+    void enterFinalizationMode();
+    void showFreeTerminal();
     void resetTotalsDisplay();
+    void dropQueuedClicks();
     void finalize();
     AttendanceRecorder::Outcome recordAttendance(const Snapshot &snapshot);
     static QString takenNotice(const AttendanceRecorder::Outcome &outcome);

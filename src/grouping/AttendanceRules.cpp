@@ -60,4 +60,11 @@ WaitingPanel waitingPanel(bool modoFinalizar)
     return {QStringLiteral("AGUARDANDO / CANCELAR"), QStringLiteral("TERMINAL OCULTADO!"), DesignColour::Olive};
 }
 
+PanelClick panelClick(bool modoFinalizar, bool rowsListed)
+{
+    if (rowsListed)
+        return PanelClick::Finalize;
+    return modoFinalizar ? PanelClick::Nothing : PanelClick::Cancel;
+}
+
 } // namespace AttendanceRules

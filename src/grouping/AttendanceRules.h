@@ -38,4 +38,10 @@ struct WaitingPanel {
 };
 WaitingPanel waitingPanel(bool modoFinalizar);
 
+// What a click on the waiting panel does. Listed rows are always finalized,
+// whatever the caption said when the click was made; the finalization mode
+// with nothing listed does nothing (polling stays stopped until F5).
+enum class PanelClick { Cancel, Finalize, Nothing };
+PanelClick panelClick(bool modoFinalizar, bool rowsListed);
+
 } // namespace AttendanceRules

@@ -29,6 +29,7 @@ LoginPanel::LoginPanel(QWidget *window)
     LblStatus = label(PnlLogin, "LblStatus", 235, 16, QStringLiteral("CONECTADO"), true);
     LblStatus->setAlignment(Qt::AlignRight);
     whiteText(LblStatus, true, 11);
+    m_statusRight = LblStatus->geometry().right() + 1;
     LblVersaoLogim = label(PnlLogin, "LblVersaoLogim", 251, 34, QString(), true);
     LblVersaoLogim->setAlignment(Qt::AlignRight);
     whiteText(LblVersaoLogim, true, 11);
@@ -65,4 +66,10 @@ LoginPanel::LoginPanel(QWidget *window)
     Image5->setCursor(Qt::PointingHandCursor);
     Image5->setToolTip(QStringLiteral("Fechar"));
     QWidget::setTabOrder(EdtCodUsuario, EdtSenha);
+}
+
+void LoginPanel::showStatus(const QString &text)
+{
+    constexpr int margin = 16; // as PnlTerminal's on the left
+    keepRightEdge(LblStatus, text, m_statusRight, m_statusRight - margin);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class ClickLabel;
 class ExitLineEdit;
 class QFrame;
@@ -10,6 +12,9 @@ class QWidget;
 // The sign-in panel that covers the window until an operator signs in.
 struct LoginPanel {
     explicit LoginPanel(QWidget *window);
+
+    // LblStatus keeps the right edge of its design, wrapping long texts.
+    void showStatus(const QString &text);
 
     QFrame *PnlLogin = nullptr;
     QLabel *ImgLogin = nullptr;
@@ -23,4 +28,7 @@ struct LoginPanel {
     QLineEdit *EdtSenha = nullptr;
     ClickLabel *ImgConfirmarAcesso = nullptr;
     ClickLabel *Image5 = nullptr;
+
+private:
+    int m_statusRight = 0;
 };

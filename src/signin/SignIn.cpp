@@ -7,6 +7,7 @@
 #include "session/DM.h"
 #include "session/SessaoTerminal.h"
 #include "storage/AppSettings.h"
+#include "storage/DbError.h"
 #include "ui/Messages.h"
 #include "ui/Widgets.h"
 
@@ -131,6 +132,7 @@ void SignIn::ImgConfirmarAcessoClick()
         break;
     }
     m_login.PnlLogin->hide();
+    m_signedIn = true;
     op.Codigo = operatorCode();
     if (m_sessao.Cod_Terminal.isEmpty()) {
         Messages::info(m_hooks.window, QStringLiteral("Informe o código do terminal!"));
@@ -179,6 +181,7 @@ void SignIn::PnlDeslogarClick()
     // Without a terminal code there is no row to remove: skip as closing does.
     if (m_sessao.Ping_OK && !m_sessao.Cod_Terminal.isEmpty())
         deleteTerminalRow();
+    m_signedIn = false;
     m_login.PnlLogin->show();
     m_hooks.timerBuscaSeq->stop();
     if (m_hooks.signedOut)
@@ -202,6 +205,21 @@ void SignIn::BtnConfirmaSaidaClick()
 {
     if (m_sessao.Ping_OK && !m_sessao.Cod_Terminal.isEmpty())
         deleteTerminalRow();
+    if (m_hooks.endProgram)
+        m_hooks.endProgram();
+}
+
+void SignIn::closeWithoutAsking()
+{
+    // Nobody is there to answer: a failing delete is logged and the
+    // program ends all the same.
+    try {
+        if (m_sessao.Ping_OK && !m_sessao.Cod_Terminal.isEmpty())
+            deleteTerminalRow();
+    } catch (const DbError &e) {
+        if (m_hooks.log)
+            m_hooks.log(e.message());
+    }
     if (m_hooks.endProgram)
         m_hooks.endProgram();
 }

@@ -35,6 +35,7 @@ public:
 
     // The signed-in operator's code: the sign-in field keeps it until sign-out.
     QString operatorCode() const;
+    bool signedIn() const { return m_signedIn; }
 
     void EdtCodUsuarioExit();
     void ImgConfirmarAcessoClick();
@@ -43,6 +44,9 @@ public:
     void PnlFecharClick();
     void BtnCancelaSaidaClick();
     void BtnConfirmaSaidaClick();
+    // The session's end or a termination signal: closing without the
+    // confirmation, the terminal row removed as closing does.
+    void closeWithoutAsking();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -59,4 +63,5 @@ private:
     Hooks m_hooks;
     // The stored password is scrambled but no usable table is configured.
     bool m_passwordUnreadable = false;
+    bool m_signedIn = false;
 };

@@ -7,10 +7,17 @@
 // the engine's own text so that the message box can show it unchanged.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    // LinkBroken: the connection itself is gone (communication link failure,
+    // connection closed under the program); the statement may or may not
+    // have reached the store.
+    enum class Kind { Statement, LinkBroken };
+
+    explicit DbError(const QString &message, Kind kind = Kind::Statement)
+        : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind) {}
     QString message() const { return m_message; }
+    bool linkBroken() const { return m_kind == Kind::LinkBroken; }
 
 private:
     QString m_message;
+    Kind m_kind;
 };

@@ -40,20 +40,21 @@ void DbQuery::bind(const QString &name, const QVariant &value)
     m_params.append({name, value});
 }
 
-void DbQuery::run()
+void DbQuery::run(StoreConnection::Rerun rerun)
 {
     close();
-    m_result = m_connection.execute(sql(), m_params);
+    m_result = m_connection.execute(sql(), m_params, rerun);
 }
 
+// Rows only read: such a statement may run again after a reconnection.
 void DbQuery::open()
 {
-    run();
+    run(StoreConnection::Rerun::OnceAfterReopen);
     m_open = true;
     m_row = 0;
 }
 
-void DbQuery::execute() { run(); }
+void DbQuery::execute() { run(StoreConnection::Rerun::Never); }
 
 void DbQuery::refresh()
 {

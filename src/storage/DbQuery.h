@@ -1,11 +1,9 @@
 #pragma once
 
-#include "StoreEngine.h"
+#include "StoreConnection.h"
 
 #include <QDateTime>
 #include <QStringList>
-
-class StoreConnection;
 
 // The query object, used as the module uses its data-access queries:
 // close, clear the statement, add a line, then open (rows) or execute.
@@ -23,8 +21,8 @@ public:
     // Values that come from a person go in as parameters, never as text.
     void bind(const QString &name, const QVariant &value);
 
-    void open();     // runs the statement and keeps its rows
-    void execute();  // runs a command
+    void open();     // runs the statement and keeps its rows (a read)
+    void execute();  // runs a command (never repeated)
     void refresh();  // re-runs the statement as it stands, keeps the cursor near
 
     bool isOpen() const { return m_open; }
@@ -51,7 +49,7 @@ public:
 
 private:
     int columnIndex(const QString &name) const;
-    void run();
+    void run(StoreConnection::Rerun rerun);
 
     StoreConnection &m_connection;
     QStringList m_lines;

@@ -5,6 +5,7 @@
 #include "SqlTranslator.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -237,6 +238,14 @@ void runStatement(sqlite3 *db, sqlite3_stmt *stmt, const QList<SqlParam> &params
     result.rowsAffected = sqlite3_stmt_readonly(stmt) ? -1 : sqlite3_changes(db);
 }
 
+// The file could not be read or written (a share gone): the embedded
+// store's counterpart of a dropped link.
+bool fileUnreachable(sqlite3 *db)
+{
+    const int primary = sqlite3_errcode(db) & 0xFF;
+    return primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN;
+}
+
 } // namespace
 
 EmbeddedEngine::EmbeddedEngine(const QString &filePath, int busyTimeoutMs)
@@ -250,9 +259,13 @@ void EmbeddedEngine::open()
 {
     if (m_db)
         return;
+    // A reopen takes the store that was there: a vanished file (a share
+    // gone, a file moved) must not come back as an empty store.
+    const int create = m_openedBefore ? 0 : SQLITE_OPEN_CREATE;
+    if (m_openedBefore && !QFileInfo::exists(m_path))
+        throw DbError(QStringLiteral("Arquivo do banco não encontrado: ") + m_path, DbError::Kind::LinkBroken);
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | create, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
@@ -271,6 +284,7 @@ void EmbeddedEngine::open()
         close();
         throw;
     }
+    m_openedBefore = true;
 }
 
 void EmbeddedEngine::close()
@@ -287,7 +301,7 @@ bool EmbeddedEngine::isOpen() const { return m_db != nullptr; }
 SqlResult EmbeddedEngine::execute(const QString &sql, const QList<SqlParam> &params)
 {
     if (!m_db)
-        throw DbError(QStringLiteral("The embedded store is not open."));
+        throw DbError(QStringLiteral("The embedded store is not open."), DbError::Kind::LinkBroken);
     const SqlTranslator::Result translated = SqlTranslator::translate(sql);
 
     // A batch runs whole or not at all, as one failing statement must change nothing.
@@ -311,11 +325,14 @@ SqlResult EmbeddedEngine::execute(const QString &sql, const QList<SqlParam> &par
             const Statement stmt(raw);
             runStatement(m_db, stmt.get(), params, result);
         }
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        const bool lost = fileUnreachable(m_db);
         if (guarded && !sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK TO marvendo_batch; RELEASE marvendo_batch", nullptr, nullptr, nullptr);
         if (sqlite3_get_autocommit(m_db))
             m_inTransaction = false; // SQLite ended the whole transaction (disk full, I/O)
+        if (lost)
+            throw DbError(e.message(), DbError::Kind::LinkBroken);
         throw;
     }
     if (guarded)
@@ -331,7 +348,7 @@ void EmbeddedEngine::beginBranchTransaction(const QString &)
     if (inTransaction())
         throw DbError(QStringLiteral("A transaction is already open on the embedded store."));
     if (!m_db)
-        throw DbError(QStringLiteral("The embedded store is not open."));
+        throw DbError(QStringLiteral("The embedded store is not open."), DbError::Kind::LinkBroken);
     runPlain(m_db, "BEGIN IMMEDIATE");
     m_inTransaction = true;
 }

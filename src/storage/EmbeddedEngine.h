@@ -32,4 +32,5 @@ private:
     int m_busyTimeoutMs;
     sqlite3 *m_db = nullptr;
     bool m_inTransaction = false;
+    bool m_openedBefore = false;
 };

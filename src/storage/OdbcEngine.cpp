@@ -159,6 +159,47 @@ QVariant normalized(const QVariant &value, const QSqlField &field)
 
 std::atomic<int> connectionCounter{0};
 
+SQLHANDLE odbcHandle(const QVariant &handle)
+{
+    if (!handle.isValid() || !handle.constData())
+        return nullptr;
+    return *static_cast<const SQLHANDLE *>(handle.constData());
+}
+
+// SQLSTATE class 08 is a connection exception: 08S01 communication link
+// failure (FreeTDS after an unanswered cancel), 08003 connection not open.
+bool connectionException(SQLSMALLINT type, SQLHANDLE handle)
+{
+    if (!handle)
+        return false;
+    SQLCHAR state[SQL_SQLSTATE_SIZE + 1];
+    SQLINTEGER native = 0;
+    SQLCHAR message[SQL_MAX_MESSAGE_LENGTH];
+    SQLSMALLINT length = 0;
+    for (SQLSMALLINT record = 1;
+         SQL_SUCCEEDED(SQLGetDiagRec(type, handle, record, state, &native, message, sizeof message, &length));
+         ++record) {
+        if (state[0] == '0' && state[1] == '8')
+            return true;
+    }
+    return false;
+}
+
+// Whether a failure left the connection dead. Reads the diagnostics QODBC
+// left on the statement and the connection, then asks the driver.
+bool linkLost(const QSqlDatabase &db, const QSqlQuery *query)
+{
+    if (query && query->result() && connectionException(SQL_HANDLE_STMT, odbcHandle(query->result()->handle())))
+        return true;
+    SQLHANDLE dbc = db.driver() ? odbcHandle(db.driver()->handle()) : nullptr;
+    if (!dbc)
+        return false;
+    if (connectionException(SQL_HANDLE_DBC, dbc))
+        return true;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    return SQL_SUCCEEDED(SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE;
+}
+
 } // namespace
 
 OdbcEngine::OdbcEngine(const ConnectionProfile &profile, const Options &options)
@@ -286,31 +327,31 @@ bool OdbcEngine::isOpen() const
 SqlResult OdbcEngine::execute(const QString &sql, const QList<SqlParam> &params)
 {
     if (!isOpen())
-        throw DbError(QStringLiteral("Conexão com o SQL Server fechada."));
+        throw DbError(QStringLiteral("Conexão com o SQL Server fechada."), DbError::Kind::LinkBroken);
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
 
     // Forward-only: a scrollable query makes FreeTDS open a server cursor,
     // which some servers refuse for DDL and parameterised statements.
     QSqlQuery query(db);
     query.setForwardOnly(true);
+    auto failure = [&] {
+        const DbError::Kind kind = linkLost(db, &query) ? DbError::Kind::LinkBroken : DbError::Kind::Statement;
+        return DbError(scrubbed(errorText(query.lastError()), m_profile), kind);
+    };
     if (!query.prepare(sql))
-        throw DbError(scrubbed(errorText(query.lastError()), m_profile));
+        throw failure();
 
     // QODBC has no query time-out of its own: bound the statement itself.
-    const QVariant handle = query.result()->handle();
-    if (handle.isValid() && handle.constData()) {
-        SQLHANDLE statement = *static_cast<const SQLHANDLE *>(handle.constData());
-        if (statement)
-            SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
-                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_options.queryTimeoutSeconds)), 0);
-    }
+    if (SQLHANDLE statement = odbcHandle(query.result()->handle()))
+        SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
+                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_options.queryTimeoutSeconds)), 0);
 
     for (const SqlParam &param : params) {
         const QString name = param.name.startsWith(QLatin1Char(':')) ? param.name : QLatin1Char(':') + param.name;
         query.bindValue(name, param.value);
     }
     if (!query.exec())
-        throw DbError(scrubbed(errorText(query.lastError()), m_profile));
+        throw failure();
 
     // A batch ("SET DATEFORMAT dmy" + statement, DECLARE/EXEC/SELECT) may give
     // several results: keep the rows of the last set and the last row count.
@@ -331,26 +372,27 @@ SqlResult OdbcEngine::execute(const QString &sql, const QList<SqlParam> &params)
                 result.rows.append(row);
             }
             if (query.lastError().isValid())
-                throw DbError(scrubbed(errorText(query.lastError()), m_profile));
+                throw failure();
         } else if (query.numRowsAffected() >= 0) {
             result.rowsAffected = query.numRowsAffected();
         }
         more = query.nextResult();
     }
     if (query.lastError().isValid())
-        throw DbError(scrubbed(errorText(query.lastError()), m_profile));
+        throw failure();
     return result;
 }
 
 void OdbcEngine::beginBranchTransaction(const QString &branchKey)
 {
     if (!isOpen())
-        throw DbError(QStringLiteral("Conexão com o SQL Server fechada."));
+        throw DbError(QStringLiteral("Conexão com o SQL Server fechada."), DbError::Kind::LinkBroken);
     if (m_inTransaction)
         throw DbError(QStringLiteral("Já existe uma transação aberta nesta conexão."));
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.transaction())
-        throw DbError(scrubbed(errorText(db.lastError()), m_profile));
+        throw DbError(scrubbed(errorText(db.lastError()), m_profile),
+                      linkLost(db, nullptr) ? DbError::Kind::LinkBroken : DbError::Kind::Statement);
     m_inTransaction = true;
 
     // The lock gives up a second before the statement's own time-out so that
@@ -388,7 +430,8 @@ void OdbcEngine::commit()
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     m_inTransaction = false;
     if (!db.commit())
-        throw DbError(scrubbed(errorText(db.lastError()), m_profile));
+        throw DbError(scrubbed(errorText(db.lastError()), m_profile),
+                      linkLost(db, nullptr) ? DbError::Kind::LinkBroken : DbError::Kind::Statement);
 }
 
 void OdbcEngine::rollback()

@@ -2,6 +2,16 @@
 
 #include "DbError.h"
 
+namespace {
+
+DbError transactionLostError()
+{
+    return DbError(QStringLiteral("A conexão com o banco caiu durante a gravação; nada dela foi gravado."),
+                   DbError::Kind::LinkBroken);
+}
+
+} // namespace
+
 StoreConnection::StoreConnection(std::unique_ptr<StoreEngine> engine) : m_engine(std::move(engine)) {}
 
 void StoreConnection::setEngine(std::unique_ptr<StoreEngine> engine)
@@ -9,6 +19,9 @@ void StoreConnection::setEngine(std::unique_ptr<StoreEngine> engine)
     if (m_engine)
         m_engine->close();
     m_engine = std::move(engine);
+    m_opened = false;
+    m_linkBroken = false;
+    m_transactionLost = false;
 }
 
 StoreEngine &StoreConnection::engine() const
@@ -18,29 +31,130 @@ StoreEngine &StoreConnection::engine() const
     return *m_engine;
 }
 
-void StoreConnection::open() { engine().open(); }
+void StoreConnection::notify(LinkEvent event, const QString &detail) const
+{
+    if (m_observer)
+        m_observer(event, detail);
+}
+
+void StoreConnection::open()
+{
+    const bool reopening = m_linkBroken;
+    try {
+        engine().open();
+    } catch (const DbError &e) {
+        if (reopening)
+            notify(LinkEvent::ReopenFailed, e.message());
+        throw;
+    }
+    m_opened = true;
+    m_linkBroken = false;
+    if (reopening)
+        notify(LinkEvent::Reopened, QString());
+}
 
 void StoreConnection::close()
 {
     if (m_engine)
         m_engine->close();
+    m_opened = false;
+    m_linkBroken = false;
+    m_transactionLost = false;
 }
 
 bool StoreConnection::isConnected() const { return m_engine && m_engine->isOpen(); }
 
-SqlResult StoreConnection::execute(const QString &sql, const QList<SqlParam> &params)
+void StoreConnection::reopenIfBroken()
 {
-    return engine().execute(sql, params);
+    if (!m_opened || !m_linkBroken)
+        return;
+    try {
+        open();
+    } catch (const DbError &e) {
+        // The statement cannot run: it fails as the link does.
+        throw DbError(e.message(), DbError::Kind::LinkBroken);
+    }
+}
+
+void StoreConnection::linkLost(const DbError &error, bool inTransaction)
+{
+    // The dead connection is dropped now; a transaction on it is gone with
+    // it (the server rolled it back).
+    m_transactionLost = inTransaction;
+    m_engine->close();
+    m_linkBroken = true;
+    notify(LinkEvent::Lost, error.message());
+}
+
+SqlResult StoreConnection::execute(const QString &sql, const QList<SqlParam> &params, Rerun rerun)
+{
+    StoreEngine &e = engine();
+    if (m_transactionLost)
+        throw transactionLostError();
+    const bool inTx = e.inTransaction();
+    if (!inTx)
+        reopenIfBroken();
+    try {
+        return e.execute(sql, params);
+    } catch (const DbError &error) {
+        if (!error.linkBroken() || !m_opened)
+            throw;
+        linkLost(error, inTx);
+        if (inTx)
+            throw DbError(error.message() + QLatin1Char('\n') + transactionLostError().message(),
+                          DbError::Kind::LinkBroken);
+        if (rerun == Rerun::Never)
+            throw;
+    }
+    reopenIfBroken();
+    try {
+        return e.execute(sql, params);
+    } catch (const DbError &error) {
+        if (error.linkBroken())
+            linkLost(error, false);
+        throw;
+    }
 }
 
 void StoreConnection::beginBranchTransaction(const QString &branchKey)
 {
-    engine().beginBranchTransaction(branchKey);
+    StoreEngine &e = engine();
+    if (m_transactionLost)
+        throw transactionLostError();
+    reopenIfBroken();
+    try {
+        e.beginBranchTransaction(branchKey);
+    } catch (const DbError &error) {
+        if (error.linkBroken() && m_opened)
+            linkLost(error, false);
+        throw;
+    }
 }
 
-void StoreConnection::commit() { engine().commit(); }
-void StoreConnection::rollback() { engine().rollback(); }
-bool StoreConnection::inTransaction() const { return m_engine && m_engine->inTransaction(); }
+void StoreConnection::commit()
+{
+    if (m_transactionLost)
+        throw transactionLostError();
+    try {
+        engine().commit();
+    } catch (const DbError &error) {
+        // The transaction ended in whatever state the server left it.
+        if (error.linkBroken() && m_opened)
+            linkLost(error, false);
+        throw;
+    }
+}
+
+void StoreConnection::rollback()
+{
+    if (m_transactionLost) {
+        m_transactionLost = false;
+        return;
+    }
+    engine().rollback();
+}
+
+bool StoreConnection::inTransaction() const { return m_transactionLost || (m_engine && m_engine->inTransaction()); }
 
 BranchTransaction::BranchTransaction(StoreConnection &connection, const QString &branchKey)
     : m_connection(connection)

@@ -2,15 +2,28 @@
 
 #include "StoreEngine.h"
 
+#include <functional>
 #include <memory>
 
 class AppSettings;
+class DbError;
 struct ConnectionProfile;
 
 // The store database connection (DM.UniConnection1). The engine behind it is
 // chosen by the settings file; nothing else in the program knows which one runs.
+//
+// A connection whose link broke (DbError::linkBroken) is closed at once and
+// reopened before the next statement, one try per statement. Outside a
+// transaction a read that failed on the broken link runs once more on the
+// new connection; a write is never repeated. A link that breaks inside a
+// transaction loses the whole transaction: its later statements and its
+// commit fail without reaching the store.
 class StoreConnection {
 public:
+    enum class Rerun { Never, OnceAfterReopen };
+    enum class LinkEvent { Lost, Reopened, ReopenFailed };
+    using LinkObserver = std::function<void(LinkEvent, const QString &detail)>;
+
     StoreConnection() = default;
     explicit StoreConnection(std::unique_ptr<StoreEngine> engine);
 
@@ -20,12 +33,15 @@ public:
 
     void setEngine(std::unique_ptr<StoreEngine> engine);
     bool hasEngine() const { return m_engine != nullptr; }
+    void setLinkObserver(LinkObserver observer) { m_observer = std::move(observer); }
 
     void open();
     void close();
     bool isConnected() const;
+    bool linkBroken() const { return m_linkBroken; }
 
-    SqlResult execute(const QString &sql, const QList<SqlParam> &params = {});
+    // rerun: OnceAfterReopen only for statements that change nothing.
+    SqlResult execute(const QString &sql, const QList<SqlParam> &params = {}, Rerun rerun = Rerun::Never);
 
     void beginBranchTransaction(const QString &branchKey);
     void commit();
@@ -34,7 +50,15 @@ public:
 
 private:
     StoreEngine &engine() const;
+    void reopenIfBroken();
+    void linkLost(const DbError &error, bool inTransaction);
+    void notify(LinkEvent event, const QString &detail) const;
+
     std::unique_ptr<StoreEngine> m_engine;
+    LinkObserver m_observer;
+    bool m_opened = false;          // opened on purpose and not closed since
+    bool m_linkBroken = false;
+    bool m_transactionLost = false; // the link broke inside the open transaction
 };
 
 // Holds a branch-serializing transaction: rolled back unless committed.

@@ -16,6 +16,18 @@ QLabel *label(QWidget *parent, const char *name, int x, int y, const QString &te
     return l;
 }
 
+void keepRightEdge(QLabel *label, const QString &text, int right, int maxWidth)
+{
+    label->setWordWrap(false);
+    label->setText(text);
+    label->adjustSize();
+    if (label->width() > maxWidth) {
+        label->setWordWrap(true);
+        label->resize(maxWidth, label->heightForWidth(maxWidth));
+    }
+    label->move(right - label->width(), label->y());
+}
+
 void whiteText(QWidget *w, bool bold, int pixelSize)
 {
     QPalette p = w->palette();

@@ -37,6 +37,9 @@ void whiteText(QWidget *w, bool bold, int pixelSize);
 // A raised panel used as a button, white caption on a design colour.
 ClickLabel *panelButton(QWidget *parent, const char *name, int x, int y, int w, int h, const QString &caption,
                         int colour, bool bold, int pixelSize);
+// A status text that grows to the left from a fixed right edge, and wraps
+// when it would be wider than maxWidth: it never runs out of its window.
+void keepRightEdge(QLabel *label, const QString &text, int right, int maxWidth);
 // A total: centred, bold, 13 pixels, in a white box.
 QLabel *totalBox(QWidget *parent, const char *name, int x, int y, int w);
 

@@ -3,6 +3,8 @@
 #include <QFocusEvent>
 #include <QMouseEvent>
 
+#include <utility>
+
 QColor designColour(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 ClickLabel::ClickLabel(QWidget *parent) : QLabel(parent)
@@ -24,11 +26,34 @@ void ClickLabel::forwardClicksFrom(ClickLabel *child)
     connect(child, &ClickLabel::clicked, this, &ClickLabel::clicked);
 }
 
+void ClickLabel::mousePressEvent(QMouseEvent *event)
+{
+    QLabel::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        event->accept(); // the panel under a clicked label gets no press of its own
+    }
+}
+
+void ClickLabel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+    m_pressed = false;
+}
+
 void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
 {
     QLabel::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    const bool pressed = std::exchange(m_pressed, false);
+    if (pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Q_EMIT clicked();
+}
+
+// A press on a panel that went away (a finalization hid it) completes no click.
+void ClickLabel::hideEvent(QHideEvent *event)
+{
+    QLabel::hideEvent(event);
+    m_pressed = false;
 }
 
 void ExitLineEdit::focusOutEvent(QFocusEvent *event)

@@ -19,10 +19,16 @@ Q_SIGNALS:
     void clicked();
 
 protected:
+    // A click is a press and a release on the panel; the second press of a
+    // double click is no new click, as on the original's panels.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     int m_colour = -1;
+    bool m_pressed = false;
 };
 
 QColor designColour(int bgr);

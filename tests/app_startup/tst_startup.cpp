@@ -265,9 +265,14 @@ private Q_SLOTS:
         // Without a profile the store block fails too: the status keeps the
         // cause, the log has both failures with their reasons.
         const QString log = app.find<QPlainTextEdit>(QStringLiteral("MmLog"))->toPlainText();
-        QVERIFY2(log.contains(QStringLiteral(" - Erro Erro ao conectar aos parametros local!")), qPrintable(log));
-        QVERIFY2(log.contains(QStringLiteral(" - Erro Erro ao conectar ao sql server!")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral(" - Erro ao conectar aos parametros local!")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral(" - Erro ao conectar ao sql server!")), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("Erro Erro")), qPrintable(log));
         QCOMPARE(labelText(app, "LblStatus"), QStringLiteral("Erro ao conectar aos parametros local!"));
+        // The long status keeps the design's right edge, inside the window.
+        const QRect status = app.find<QLabel>(QStringLiteral("LblStatus"))->geometry();
+        QVERIFY2(status.left() >= 0 && status.right() < app.form().width(),
+                 qPrintable(QStringLiteral("%1..%2").arg(status.left()).arg(status.right())));
         QVERIFY(!app.form().session().Ping_OK);
         QVERIFY(!app.find<QWidget>(QStringLiteral("PnlLogin"))->isVisible());
         QCOMPARE(app.form().session().Cod_Filial, QString());

@@ -393,7 +393,7 @@ private Q_SLOTS:
         QCOMPARE(control<QTableView>(form, "DBGrid1")->model()->rowCount(), 1);
         Q_EMIT control<ClickLabel>(form, "PnlDeslogar")->clicked();
         QVERIFY(!control<QTimer>(form, "TimerBuscaSeq")->isActive());
-        QVERIFY(control<ClickLabel>(form, "PnlAguardando")->isVisible()); // panels stay for the next operator
+        QVERIFY(control<ClickLabel>(form, "PnlAcionamento")->isVisible()); // a free terminal for the next operator
         c.signIn(QStringLiteral("1"), QStringLiteral("123"));
         c.f5();
         c.tick();

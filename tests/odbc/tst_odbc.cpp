@@ -1,15 +1,22 @@
 #include "storage/DbError.h"
 #include "storage/OdbcEngine.h"
+#include "storage/StoreConnection.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
+#include <sql.h>
+#include <sqlext.h>
 
 namespace {
 
@@ -105,6 +112,7 @@ private Q_SLOTS:
     void execute_rejectedStatement_raisesServerText();
     void execute_driverTextWithPassword_isMasked();
     void branchTransaction_lockFailure_rollsBack();
+    void droppedLink_reopenedOnce_writesNeverRepeated();
 };
 
 void TstOdbc::connectionString_data()
@@ -317,6 +325,71 @@ void TstOdbc::branchTransaction_lockFailure_rollsBack()
     QVERIFY(!engine.inTransaction());
     engine.execute(QStringLiteral("Insert Into T (N) Values (1)"), {});
     QCOMPARE(engine.execute(QStringLiteral("Select Count(*) From T"), {}).rows.value(0).value(0).toLongLong(), 1);
+}
+
+namespace {
+
+// Disconnects the engine's ODBC connection under Qt, as a driver does when
+// the server stops answering: QODBC still holds it as open.
+void dropOdbcLink()
+{
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        if (!name.startsWith(QLatin1String("marvendo-odbc-")))
+            continue;
+        const QVariant handle = QSqlDatabase::database(name, false).driver()->handle();
+        SQLDisconnect(*static_cast<const SQLHANDLE *>(handle.constData()));
+    }
+}
+
+} // namespace
+
+void TstOdbc::droppedLink_reopenedOnce_writesNeverRepeated()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("loja"));
+    QVERIFY(QDir().mkpath(folder));
+    OdbcEngine::Options options;
+    options.driver = QStringLiteral("SQLite3");
+    options.loginTimeoutSeconds = 2;
+    const ConnectionProfile profile{QStringLiteral("localhost"), QString(), QStringLiteral("marvendo"), secret,
+                                    folder + QStringLiteral("/loja.db")};
+    StoreConnection connection(std::make_unique<OdbcEngine>(profile, options));
+    QList<StoreConnection::LinkEvent> events;
+    connection.setLinkObserver([&](StoreConnection::LinkEvent e, const QString &) { events << e; });
+    connection.open();
+    connection.execute(QStringLiteral("Create Table T (N integer)"));
+    const auto rows = [&] {
+        return connection.execute(QStringLiteral("Select Count(*) From T"), {}, StoreConnection::Rerun::OnceAfterReopen)
+            .rows.value(0).value(0).toInt();
+    };
+    using E = StoreConnection::LinkEvent;
+
+    // A read on the dropped link: detected, reopened once, run again.
+    dropOdbcLink();
+    QCOMPARE(rows(), 0);
+    QCOMPARE(events, (QList<E>{E::Lost, E::Reopened}));
+
+    // A write on the dropped link fails and is not sent again.
+    events.clear();
+    dropOdbcLink();
+    QVERIFY_THROWS_EXCEPTION(DbError, connection.execute(QStringLiteral("Insert Into T (N) Values (1)")));
+    QCOMPARE(events, QList<E>{E::Lost});
+    QVERIFY(connection.linkBroken());
+    QCOMPARE(rows(), 0); // reopened before this statement
+    QCOMPARE(events, (QList<E>{E::Lost, E::Reopened}));
+
+    // The store out of reach: one reopen per statement, each failure shown.
+    events.clear();
+    dropOdbcLink();
+    QVERIFY(QDir(folder).rename(folder, folder + QStringLiteral(".away")));
+    QVERIFY_THROWS_EXCEPTION(DbError, rows());
+    QCOMPARE(events, (QList<E>{E::Lost, E::ReopenFailed}));
+    QVERIFY_THROWS_EXCEPTION(DbError, connection.execute(QStringLiteral("Insert Into T (N) Values (2)")));
+    QCOMPARE(events, (QList<E>{E::Lost, E::ReopenFailed, E::ReopenFailed}));
+    QVERIFY(QDir(folder).rename(folder + QStringLiteral(".away"), folder));
+    connection.execute(QStringLiteral("Insert Into T (N) Values (3)"));
+    QCOMPARE(events.last(), E::Reopened);
+    QCOMPARE(connection.execute(QStringLiteral("Select N From T")).rows, (QList<QVariantList>{{3}}));
 }
 
 QTEST_GUILESS_MAIN(TstOdbc)

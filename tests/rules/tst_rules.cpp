@@ -1,5 +1,6 @@
 // The attendance's and the sign-in's decisions, and the grid's model, without
 // a window.
+#include "app/LogTab.h"
 #include "grouping/AttendanceRules.h"
 #include "grouping/SequenceListModel.h"
 #include "session/SessaoTerminal.h"
@@ -10,10 +11,12 @@
 #include <QtTest>
 
 using AttendanceRules::Change;
+using AttendanceRules::PanelClick;
 using SignInRules::Access;
 
 Q_DECLARE_METATYPE(Change::Look)
 Q_DECLARE_METATYPE(Access)
+Q_DECLARE_METATYPE(PanelClick)
 
 class TestRules : public QObject {
     Q_OBJECT
@@ -102,6 +105,47 @@ private Q_SLOTS:
         QCOMPARE(waiting.caption, QStringLiteral("AGUARDANDO / CANCELAR"));
         QCOMPARE(waiting.notice, QStringLiteral("TERMINAL OCULTADO!"));
         QCOMPARE(waiting.colour, 28527);
+    }
+
+    void panelClick_data()
+    {
+        QTest::addColumn<bool>("modoFinalizar");
+        QTest::addColumn<bool>("rowsListed");
+        QTest::addColumn<PanelClick>("action");
+        QTest::newRow("waiting, nothing listed") << false << false << PanelClick::Cancel;
+        // A sale listed after the caption was set (a refresh after a
+        // finalization) is finalized, never cancelled.
+        QTest::newRow("waiting caption, rows listed") << false << true << PanelClick::Finalize;
+        QTest::newRow("finalization mode, rows listed") << true << true << PanelClick::Finalize;
+        QTest::newRow("finalization mode, list emptied") << true << false << PanelClick::Nothing;
+    }
+    void panelClick()
+    {
+        QFETCH(bool, modoFinalizar);
+        QFETCH(bool, rowsListed);
+        QFETCH(PanelClick, action);
+        QCOMPARE(AttendanceRules::panelClick(modoFinalizar, rowsListed), action);
+    }
+
+    void logLine_saysErroOnce_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("plain") << "Communication link failure" << " - Erro Communication link failure";
+        QTest::newRow("starts with the word") << "Erro ao conectar ao sql server! timeout"
+                                              << " - Erro ao conectar ao sql server! timeout";
+        QTest::newRow("lower case") << "erro de rede" << " - Erro de rede";
+        QTest::newRow("word inside") << "Falha: Erro 42" << " - Erro Falha: Erro 42";
+        QTest::newRow("longer word") << "Errors: 2" << " - Erro Errors: 2";
+    }
+    void logLine_saysErroOnce()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, tail);
+        const QDateTime when(QDate(2024, 3, 5), QTime(14, 30, 7));
+        const QString line = LogTab::line(when, message);
+        QVERIFY2(line.startsWith(QStringLiteral("05/03/2024 14:30:07")), qPrintable(line));
+        QVERIFY2(line.endsWith(tail), qPrintable(line));
     }
 
     void lookupRefusal_data()

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include "ObservedEngine.h"
 #include "salewriter/SaleWriter.h"
 
 #include "platform/DataPaths.h"
@@ -110,6 +111,16 @@ FrmPrincipal &AppFixture::start()
     if (!m_form->endRequested())
         activate();
     return *m_form;
+}
+
+ObservedEngine &AppFixture::observeStore()
+{
+    auto engine = std::make_unique<ObservedEngine>(std::make_unique<EmbeddedEngine>(m_storePath));
+    ObservedEngine &observed = *engine;
+    StoreConnection &connection = m_form->dm().UniConnection1;
+    connection.setEngine(std::move(engine));
+    connection.open();
+    return observed;
 }
 
 void AppFixture::activate()

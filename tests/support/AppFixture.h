@@ -13,6 +13,8 @@
 
 #include <memory>
 
+class ObservedEngine;
+
 // A terminal ready to start: its own data folder, Marvendo.ini on the
 // embedded engine, the parameters file from the real template with branch 1
 // and terminal 7, and a store built by the ERP script plus the window
@@ -65,6 +67,10 @@ public:
     }
 
     ModalAnswerer &messages() { return *m_messages; }
+
+    // Puts the running window's store connection on an observed engine over
+    // the same file (after start()).
+    ObservedEngine &observeStore();
 
     // Signs operator `code` in by typing as a person would.
     void signIn(const QString &code, const QString &password);

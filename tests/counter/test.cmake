@@ -1,0 +1,1 @@
+marvendo_test(counter TIMEOUT 300)
