@@ -34,6 +34,11 @@ const QSet<QString> &keywords()
 
 bool isKeyword(const SqlToken &t) { return t.kind == SqlToken::Word && keywords().contains(t.text.toLower()); }
 
+bool isOneOf(const SqlToken &t, std::initializer_list<const char *> words)
+{
+    return std::any_of(words.begin(), words.end(), [&t](const char *w) { return t.isWord(w); });
+}
+
 // Functions whose result is a text: compared under the collation.
 bool returnsText(const QString &function)
 {
@@ -713,8 +718,10 @@ QList<SqlToken> SqlExpressions::insertStatement(const Tokens &t, qsizetype inser
     const qsizetype values = nextSignificant(t, k, t.size());
     if (values < t.size() && t.at(values).isWord("default"))
         return out + t.mid(k);
+    if (values < t.size() && t.at(values).isWord("select"))
+        return out + t.mid(k, values - k) + insertSelect(t, values, targets, table);
     if (values >= t.size() || !t.at(values).isWord("values"))
-        throw SqlServerErrors::unsupported(QStringLiteral("INSERT without VALUES (INSERT ... SELECT, EXEC)"));
+        throw SqlServerErrors::unsupported(QStringLiteral("INSERT without VALUES or SELECT (EXEC)"));
     out += t.mid(k, values + 1 - k);
     k = values + 1;
     while (k < t.size()) {
@@ -744,6 +751,58 @@ QList<SqlToken> SqlExpressions::insertStatement(const Tokens &t, qsizetype inser
         k = close;
     }
     return out;
+}
+
+QList<SqlToken> SqlExpressions::insertSelect(const Tokens &t, qsizetype selectAt, const QList<SqlColumn> &targets,
+                                             const QString &table)
+{
+    // The select list runs to the first depth-0 FROM (or the end).
+    qsizetype listBegin = nextSignificant(t, selectAt + 1, t.size());
+    if (listBegin < t.size() && t.at(listBegin).isWord("distinct"))
+        listBegin = nextSignificant(t, listBegin + 1, t.size());
+    if (listBegin < t.size() && t.at(listBegin).isWord("top"))
+        throw SqlServerErrors::unsupported(QStringLiteral("INSERT ... SELECT TOP"));
+    qsizetype listEnd = t.size();
+    int depth = 0;
+    for (qsizetype k = listBegin; k < t.size(); ++k) {
+        if (t.at(k).isPunct('('))
+            ++depth;
+        else if (t.at(k).isPunct(')'))
+            --depth;
+        else if (depth == 0 && t.at(k).isWord("from") && listEnd == t.size())
+            listEnd = k;
+        else if (depth == 0 && isOneOf(t.at(k), {"union", "except", "intersect"}))
+            throw SqlServerErrors::unsupported(QStringLiteral("INSERT ... SELECT ... UNION"));
+    }
+    const auto items = splitAtCommas(t, listBegin, listEnd);
+    if (items.size() != targets.size())
+        throw DbError(QStringLiteral("The select list of the INSERT statement has a different number of columns than "
+                                     "the insert list."));
+    Tokens out = t.mid(selectAt, listBegin - selectAt);
+    for (qsizetype n = 0; n < items.size(); ++n) {
+        if (n > 0)
+            out << punct(',');
+        auto [b, e] = items.at(n);
+        // A trailing "[AS] alias" names the column only: it stays outside the conversion.
+        qsizetype last = e - 1;
+        while (last > b && !t.at(last).isSignificant())
+            --last;
+        qsizetype before = last - 1;
+        while (before > b && !t.at(before).isSignificant())
+            --before;
+        qsizetype valueEnd = e;
+        const bool named = (t.at(last).kind == SqlToken::Word || t.at(last).kind == SqlToken::QuotedName)
+                           && !isKeyword(t.at(last)) && before >= b && t.at(before).isSignificant()
+                           && !(t.at(before).kind == SqlToken::Punct && !t.at(before).isPunct(')'));
+        if (named)
+            valueEnd = t.at(before).isWord("as") ? before : last;
+        SqlType type;
+        const Tokens value = walk(t, b, valueEnd, &type);
+        out += converted(value, type, targets.at(n), table);
+        if (named)
+            out << SqlToken{SqlToken::Space, QStringLiteral(" ")} << t.at(last);
+    }
+    return out + walk(t, listEnd, t.size());
 }
 
 QList<SqlToken> SqlExpressions::updateStatement(const Tokens &t, qsizetype updateAt)

@@ -12,7 +12,7 @@
 //   a + b, a - b, a * b, a / b, a % b -> mssql_arith(...) with the result type
 //   Cast(x as t), Convert(t, x[, style]) -> mssql_convert(...)
 //   DateAdd/DateDiff(part, ...) -> mssql_dateadd/mssql_datediff(...)
-//   every value written by INSERT ... VALUES or UPDATE ... SET ->
+//   every value written by INSERT ... VALUES / SELECT or UPDATE ... SET ->
 //   mssql_convert(...) to its column's type (SQL Server's implicit conversion)
 //   text literals and text functions -> COLLATE MSSQL, so that every text
 //   comparison follows the collation (date literals stay bare: a datetime
@@ -42,6 +42,7 @@ private:
     Operand dateCall(const Tokens &t, const QString &name, qsizetype open, qsizetype close);
 
     Tokens insertStatement(const Tokens &t, qsizetype insertAt);
+    Tokens insertSelect(const Tokens &t, qsizetype selectAt, const QList<SqlColumn> &targets, const QString &table);
     Tokens updateStatement(const Tokens &t, qsizetype updateAt);
     Tokens converted(const Tokens &value, const SqlType &valueType, const SqlColumn &column, const QString &table);
     Tokens convertCallTokens(const Tokens &value, const SqlType &target, const SqlType &source, int style,

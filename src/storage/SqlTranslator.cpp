@@ -454,9 +454,20 @@ QList<QList<SqlToken>> SqlTranslator::statements(const QString &tsql)
     QList<QList<SqlToken>> result;
     qsizetype start = 0;
     while (start <= tokens.size()) {
+        // A trigger's BEGIN ... END body holds semicolons of its own.
+        const qsizetype first = nextSignificant(tokens, start);
+        const bool create = first < tokens.size() && tokens.at(first).isWord("create");
+        int depth = 0;
         qsizetype end = start;
-        while (end < tokens.size() && !tokens.at(end).isPunct(';'))
-            ++end;
+        for (; end < tokens.size(); ++end) {
+            const SqlToken &t = tokens.at(end);
+            if (create && (t.isWord("begin") || t.isWord("case")))
+                ++depth;
+            else if (create && t.isWord("end"))
+                --depth;
+            else if (depth <= 0 && t.isPunct(';'))
+                break;
+        }
         result.append(tokens.mid(start, end - start));
         start = end + 1;
     }

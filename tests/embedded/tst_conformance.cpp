@@ -187,7 +187,9 @@ void ConformanceTest::answersAsSqlServer_data()
     row("'abc' + 1", {}, "Select 'abc' + 1 as v", "error 245");
     row("datetime + 1 is the next day", {"SET DATEFORMAT dmy; Insert into C (Quando) values ('13/12/2026 10:30')"},
         "Select Quando + 1 as v From C", "2026-12-14 10:30:00.000");
-    row("INSERT ... SELECT is refused, not half done", {}, "Insert into C (Qtde) Select 1", "unsupported");
+    row("INSERT ... SELECT converts too", {"Insert into C (Qtde, Nome) Select '', 'abc   ' as n"},
+        "Select Nome + '|' + Cast(Qtde as varchar) as v From C", "'abc  |0'");
+    row("INSERT ... SELECT ... UNION is refused", {}, "Insert into C (Qtde) Select 1 Union Select 2", "unsupported");
 }
 
 void ConformanceTest::answersAsSqlServer()

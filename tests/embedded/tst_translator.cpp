@@ -81,6 +81,11 @@ void TranslatorTest::countsStatements()
                  .statementCount,
              2);
     QCOMPARE(SqlTranslator::translate(QStringLiteral("  -- nothing\n")).statementCount, 0);
+    // A trigger's body is one statement with the trigger.
+    QCOMPARE(SqlTranslator::translate(QStringLiteral("Create Trigger g After Insert On t Begin Select 1; Select Case "
+                                                     "When 1 = 1 Then 2 End; End; Select 3"))
+                 .statementCount,
+             2);
 }
 
 void TranslatorTest::refusesWhatSqlServerRefuses_data()
