@@ -458,7 +458,8 @@ SqlExpressions::Operand SqlExpressions::operand(const Tokens &t, qsizetype i, qs
             o.type = SqlType::dateTime();
         } else {
             o.type = SqlType::text();
-            addCollation(o.tokens);
+            if (m_argumentDepth == 0)
+                addCollation(o.tokens);
         }
         return finish(i + 1);
     case SqlToken::Parameter:
@@ -520,6 +521,11 @@ SqlExpressions::Operand SqlExpressions::functionCall(const Tokens &t, qsizetype 
     const QString name = t.at(nameAt).text.toLower();
     const qsizetype close = matchingClose(t, open, end);
     Operand o;
+    struct ArgumentScope {
+        int &depth;
+        explicit ArgumentScope(int &d) : depth(++d) {}
+        ~ArgumentScope() { --depth; }
+    } arguments(m_argumentDepth);
     if (name == QLatin1String("cast")) {
         o = castCall(t, open, close);
     } else if (name == QLatin1String("convert")) {

@@ -54,6 +54,10 @@ private:
 
     const SqlSession &m_session;
     const SchemaLookup &m_schema;
+    // Inside a function's arguments a literal takes no collation: SQLite
+    // would carry it to the function's result (Format(...) = Format(...)
+    // would compare through the collation, slowly, on every row).
+    int m_argumentDepth = 0;
     QHash<QString, QString> m_tables; // alias or name (lower case) -> table
     QStringList m_tableOrder;
 };
