@@ -5,6 +5,9 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$ROOT/scripts/build.sh"
 
+# The Windows sources are never built here: check that they still compile.
+"$ROOT/scripts/windows-check.sh"
+
 # Printing tests need a running cupsd with the copying queues.
 CUPS_ENV="$ROOT/scripts/cups-test-env.sh"
 if [ -x "$CUPS_ENV" ]; then

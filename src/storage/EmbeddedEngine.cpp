@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace {
@@ -294,6 +296,9 @@ void EmbeddedEngine::close()
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_inTransaction = false;
+    m_session = SqlSession{};
+    m_columns.clear();
+    m_schemaVersion = -1;
 }
 
 bool EmbeddedEngine::isOpen() const { return m_db != nullptr; }
@@ -302,28 +307,35 @@ SqlResult EmbeddedEngine::execute(const QString &sql, const QList<SqlParam> &par
 {
     if (!m_db)
         throw DbError(QStringLiteral("The embedded store is not open."), DbError::Kind::LinkBroken);
-    const SqlTranslator::Result translated = SqlTranslator::translate(sql);
+    const QList<QList<SqlToken>> statements = SqlTranslator::statements(sql);
+    const auto toRun = std::count_if(statements.cbegin(), statements.cend(), SqlTranslator::runsSomething);
 
     // A batch runs whole or not at all, as one failing statement must change nothing.
-    const bool guarded = translated.statementCount > 1;
+    const bool guarded = toRun > 1;
     if (guarded)
         runPlain(m_db, "SAVEPOINT marvendo_batch");
 
     SqlResult result;
+    const SchemaLookup lookup = [this](const QString &table) { return columnsOf(table); };
     try {
-        const QByteArray text = translated.sql.toUtf8();
-        const char *tail = text.constData();
-        const char *const end = tail + text.size();
-        while (tail < end) {
-            sqlite3_stmt *raw = nullptr;
-            const char *next = nullptr;
-            if (sqlite3_prepare_v2(m_db, tail, int(end - tail), &raw, &next) != SQLITE_OK)
-                throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
-            tail = next;
-            if (!raw)
-                continue; // blanks or comments only
-            const Statement stmt(raw);
-            runStatement(m_db, stmt.get(), params, result);
+        // One statement at a time: each is translated against the schema
+        // the statements before it left.
+        for (const QList<SqlToken> &statement : statements) {
+            forgetSchemaIfChanged();
+            const QByteArray text = SqlTranslator::translateStatement(statement, m_session, lookup).toUtf8();
+            const char *tail = text.constData();
+            const char *const end = tail + text.size();
+            while (tail < end) {
+                sqlite3_stmt *raw = nullptr;
+                const char *next = nullptr;
+                if (sqlite3_prepare_v2(m_db, tail, int(end - tail), &raw, &next) != SQLITE_OK)
+                    throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+                tail = next;
+                if (!raw)
+                    continue; // blanks or comments only
+                const Statement stmt(raw);
+                runStatement(m_db, stmt.get(), params, result);
+            }
         }
     } catch (const DbError &e) {
         const bool lost = fileUnreachable(m_db);
@@ -338,6 +350,42 @@ SqlResult EmbeddedEngine::execute(const QString &sql, const QList<SqlParam> &par
     if (guarded)
         runPlain(m_db, "RELEASE marvendo_batch");
     return result;
+}
+
+void EmbeddedEngine::forgetSchemaIfChanged()
+{
+    // Another terminal may have changed the schema too: SQLite's own counter says.
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA schema_version", -1, &raw, nullptr) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    const Statement stmt(raw);
+    const int version = sqlite3_step(raw) == SQLITE_ROW ? sqlite3_column_int(raw, 0) : -1;
+    if (version != m_schemaVersion) {
+        m_columns.clear();
+        m_schemaVersion = version;
+    }
+}
+
+QList<SqlColumn> EmbeddedEngine::columnsOf(const QString &table)
+{
+    const QString key = table.toLower();
+    const auto cached = m_columns.constFind(key);
+    if (cached != m_columns.cend())
+        return *cached;
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT name, type, pk FROM pragma_table_info(?1)", -1, &raw, nullptr) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    const Statement stmt(raw);
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(raw, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    QList<SqlColumn> columns;
+    while (sqlite3_step(raw) == SQLITE_ROW) {
+        const QString type = columnText(raw, 1);
+        // The translator writes identity keys as INTEGER PRIMARY KEY AUTOINCREMENT.
+        columns.append({columnText(raw, 0), type, sqlite3_column_int(raw, 2) == 1 && type == QLatin1String("INTEGER")});
+    }
+    m_columns.insert(key, columns);
+    return columns;
 }
 
 void EmbeddedEngine::beginBranchTransaction(const QString &)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "SqlTranslator.h"
 #include "StoreEngine.h"
+
+#include <QHash>
 
 struct sqlite3;
 
@@ -28,9 +31,15 @@ public:
     static void registerFunctions(sqlite3 *db);
 
 private:
+    QList<SqlColumn> columnsOf(const QString &table);
+    void forgetSchemaIfChanged();
+
     QString m_path;
     int m_busyTimeoutMs;
     sqlite3 *m_db = nullptr;
     bool m_inTransaction = false;
     bool m_openedBefore = false;
+    SqlSession m_session; // SET DATEFORMAT lasts as long as the connection
+    QHash<QString, QList<SqlColumn>> m_columns;
+    int m_schemaVersion = -1;
 };

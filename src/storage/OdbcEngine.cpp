@@ -13,7 +13,12 @@
 #include <QSqlResult>
 
 #include <atomic>
+#include <iterator>
 
+// The ODBC headers build on the Windows types there.
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include <sql.h>
 #include <sqlext.h>
 
@@ -73,14 +78,19 @@ QStringList installedDrivers()
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
         return names;
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLCHAR description[512];
-    SQLCHAR attributes[2048];
+    // The wide entry point: a Windows build defines UNICODE (Qt does), and
+    // unixODBC offers it as well; lengths count characters.
+    SQLWCHAR description[512];
+    SQLWCHAR attributes[2048];
     SQLSMALLINT descriptionLength = 0;
     SQLSMALLINT attributesLength = 0;
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
-    while (SQL_SUCCEEDED(SQLDrivers(env, direction, description, sizeof description, &descriptionLength,
-                                    attributes, sizeof attributes, &attributesLength))) {
-        names.append(QString::fromLocal8Bit(reinterpret_cast<const char *>(description)));
+    while (SQL_SUCCEEDED(SQLDriversW(env, direction, description, SQLSMALLINT(std::size(description)),
+                                     &descriptionLength, attributes, SQLSMALLINT(std::size(attributes)),
+                                     &attributesLength))) {
+        static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
+        names.append(QString::fromUtf16(reinterpret_cast<const char16_t *>(description),
+                                        qMin<qsizetype>(descriptionLength, qsizetype(std::size(description)) - 1)));
         direction = SQL_FETCH_NEXT;
     }
     SQLFreeHandle(SQL_HANDLE_ENV, env);

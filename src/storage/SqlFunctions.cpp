@@ -1,6 +1,8 @@
 #include "SqlFunctions.h"
 
 #include "DbError.h"
+#include "SqlDates.h"
+#include "SqlRuntime.h"
 #include "SqlTranslator.h"
 
 #include <QCollator>
@@ -11,8 +13,6 @@
 namespace SqlFunctions {
 
 namespace {
-
-const QString storedFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QStringView withoutTrailingBlanks(QStringView s)
 {
@@ -51,7 +51,7 @@ void resultText(sqlite3_context *ctx, const QString &text)
     sqlite3_result_text64(ctx, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
-// GetDate(): the store's local time, to the second.
+// GetDate(): the store's local time, in datetime's steps of 1/300 s.
 void getDate(sqlite3_context *ctx, int, sqlite3_value **)
 {
     resultText(ctx, storedDateTime(QDateTime::currentDateTime()));
@@ -136,9 +136,12 @@ void registerAll(sqlite3 *db)
                                          nullptr, nullptr, nullptr));
     check(db, sqlite3_create_collation_v2(db, SqlTranslator::textCollation, SQLITE_UTF16_ALIGNED, nullptr, collate,
                                           nullptr));
+    SqlRuntime::registerConversions(db);
+    SqlRuntime::registerTextFunctions(db);
+    SqlRuntime::registerAggregates(db);
 }
 
-QString storedDateTime(const QDateTime &when) { return when.toLocalTime().toString(storedFormat); }
+QString storedDateTime(const QDateTime &when) { return SqlDates::stored(when.toLocalTime()); }
 
 QDateTime parseStoredDateTime(const QString &text)
 {

@@ -1,6 +1,9 @@
 #include "SqlTranslator.h"
 
 #include "DbError.h"
+#include "SqlDates.h"
+#include "SqlExpressions.h"
+#include "SqlServerErrors.h"
 
 #include <QDate>
 #include <QTime>
@@ -100,34 +103,6 @@ QString stringLiteral(const QString &text)
     return QLatin1Char('\'') + escaped + QLatin1Char('\'');
 }
 
-// dd/mm/yyyy or dd/mm/yyyy hh:mm:ss, read as day, month, year.
-bool hasDmyShape(const QString &s)
-{
-    static const QLatin1String date("dd/dd/dddd");
-    static const QLatin1String dateTime("dd/dd/dddd dd:dd:dd");
-    const QLatin1String &shape = s.size() == date.size() ? date : dateTime;
-    if (s.size() != shape.size())
-        return false;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const bool digitWanted = shape.at(i) == QLatin1Char('d');
-        if (digitWanted ? !isAsciiDigit(s.at(i)) : s.at(i) != shape.at(i))
-            return false;
-    }
-    return true;
-}
-
-// SQL Server's datetime has a time part always, so a bare date reads as midnight.
-QString isoFromDmy(const QString &s)
-{
-    const QDate day(s.mid(6, 4).toInt(), s.mid(3, 2).toInt(), s.mid(0, 2).toInt());
-    const QTime time = s.size() > 10 ? QTime(s.mid(11, 2).toInt(), s.mid(14, 2).toInt(), s.mid(17, 2).toInt())
-                                     : QTime(0, 0);
-    if (!day.isValid() || !time.isValid())
-        throw DbError(QStringLiteral("The conversion of a varchar data type to a datetime data type resulted "
-                                     "in an out-of-range value."));
-    return day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
-}
-
 bool isOneOf(const SqlToken &t, std::initializer_list<const char *> words)
 {
     return std::any_of(words.begin(), words.end(), [&t](const char *w) { return t.isWord(w); });
@@ -135,12 +110,21 @@ bool isOneOf(const SqlToken &t, std::initializer_list<const char *> words)
 
 class StatementTranslator {
 public:
-    StatementTranslator(Tokens tokens, bool dmy) : m_t(std::move(tokens)), m_dmy(dmy) {}
+    StatementTranslator(Tokens tokens, const SqlSession &session, const SchemaLookup &schema)
+        : m_t(std::move(tokens)), m_session(session), m_schema(schema)
+    {
+    }
 
     Tokens run()
     {
-        rewriteColumnTypes();
-        rewriteExpressions();
+        rewriteLiterals();
+        const qsizetype first = nextSignificant(m_t, 0);
+        if (first < m_t.size() && isOneOf(m_t.at(first), {"create", "alter", "drop"})) {
+            rewriteColumnTypes();
+            return m_t;
+        }
+        m_t = SqlExpressions(m_session, m_schema).rewrite(m_t);
+        rewriteTop();
         return m_t;
     }
 
@@ -292,7 +276,35 @@ private:
 
     // --- expressions --------------------------------------------------------------------
 
-    void rewriteExpressions()
+    // Text literals SQL Server reads as dates take the stored form, so that
+    // they compare with the stored date-times as the instants do.
+    void rewriteLiterals()
+    {
+        const SqlToken *previous = nullptr;
+        for (SqlToken &t : m_t) {
+            if (t.kind == SqlToken::String && !(previous && previous->isWord("as"))) {
+                const SqlDates::Reading reading =
+                    SqlDates::read(QStringView(t.text).mid(1, t.text.size() - 2), m_session.dateOrder, false);
+                if (reading.status == SqlDates::Reading::OutOfRange)
+                    throw SqlServerErrors::dateOutOfRange();
+                if (reading.status == SqlDates::Reading::Date) {
+                    t.dateLiteral = t.text;
+                    t.text = QLatin1Char('\'') + SqlDates::stored(reading.value) + QLatin1Char('\'');
+                }
+            }
+            if (t.isSignificant())
+                previous = &t;
+        }
+        for (qsizetype i = 0; i < m_t.size(); ++i) {
+            if (!m_t.at(i).isWord("isnull"))
+                continue;
+            const qsizetype open = nextSignificant(m_t, i + 1);
+            if (open < m_t.size() && m_t.at(open).isPunct('('))
+                m_t[i].text = QStringLiteral("ifnull");
+        }
+    }
+
+    void rewriteTop()
     {
         struct PendingLimit {
             int depth;
@@ -301,15 +313,8 @@ private:
         QList<PendingLimit> limits;
         int depth = 0;
         for (qsizetype i = 0; i < m_t.size(); ++i) {
-            SqlToken &t = m_t[i];
-            if (t.kind == SqlToken::String) {
-                if (m_dmy && hasDmyShape(t.text.mid(1, t.text.size() - 2)))
-                    t.text = QLatin1Char('\'') + isoFromDmy(t.text.mid(1, t.text.size() - 2)) + QLatin1Char('\'');
-            } else if (t.isWord("isnull")) {
-                const qsizetype open = nextSignificant(m_t, i + 1);
-                if (open < m_t.size() && m_t.at(open).isPunct('('))
-                    t.text = QStringLiteral("ifnull");
-            } else if (t.isWord("select")) {
+            const SqlToken &t = m_t.at(i);
+            if (t.isWord("select")) {
                 QString count;
                 if (takeTop(i + 1, count))
                     limits.append({depth, count});
@@ -363,12 +368,13 @@ private:
     }
 
     Tokens m_t;
-    bool m_dmy;
+    const SqlSession &m_session;
+    const SchemaLookup &m_schema;
 };
 
-// Drops leading "SET DATEFORMAT dmy" commands from a statement; true when
-// the statement held nothing else.
-bool takeDateFormat(Tokens &statement, bool &dmy)
+// Drops leading "SET DATEFORMAT x" commands from a statement into the
+// session; true when the statement held nothing else.
+bool takeDateFormat(Tokens &statement, SqlSession &session)
 {
     for (;;) {
         const qsizetype set = nextSignificant(statement, 0);
@@ -379,9 +385,10 @@ bool takeDateFormat(Tokens &statement, bool &dmy)
             || !statement.at(keyword).isWord("dateformat"))
             return false;
         const qsizetype format = nextSignificant(statement, keyword + 1);
-        if (format >= statement.size() || !statement.at(format).isWord("dmy"))
-            throw DbError(QStringLiteral("The embedded store understands SET DATEFORMAT dmy only."));
-        dmy = true;
+        const auto order = format < statement.size() ? SqlDates::orderNamed(statement.at(format).text) : std::nullopt;
+        if (!order)
+            throw SqlServerErrors::unsupported(QStringLiteral("this SET DATEFORMAT (mdy, dmy, ymd, ydm, myd, dym)"));
+        session.dateOrder = *order;
         statement.remove(set, format + 1 - set);
         if (nextSignificant(statement, 0) >= statement.size())
             return true;
@@ -441,26 +448,67 @@ QList<SqlToken> SqlTranslator::tokenize(const QString &s)
     return tokens;
 }
 
-SqlTranslator::Result SqlTranslator::translate(const QString &tsql)
+QList<QList<SqlToken>> SqlTranslator::statements(const QString &tsql)
 {
     const QList<SqlToken> tokens = tokenize(tsql);
-    Result result;
-    bool dmy = false;
+    QList<QList<SqlToken>> result;
     qsizetype start = 0;
     while (start <= tokens.size()) {
+        // A trigger's BEGIN ... END body holds semicolons of its own.
+        const qsizetype first = nextSignificant(tokens, start);
+        const bool create = first < tokens.size() && tokens.at(first).isWord("create");
+        int depth = 0;
         qsizetype end = start;
-        while (end < tokens.size() && !tokens.at(end).isPunct(';'))
-            ++end;
-        Tokens statement = tokens.mid(start, end - start);
-        const bool onlyDateFormat = takeDateFormat(statement, dmy);
-        const Tokens translated = StatementTranslator(std::move(statement), dmy).run();
-        for (const SqlToken &t : translated)
-            result.sql += t.text;
-        if (nextSignificant(translated, 0) < translated.size())
-            ++result.statementCount;
-        if (end < tokens.size() && !onlyDateFormat)
-            result.sql += QLatin1Char(';');
+        for (; end < tokens.size(); ++end) {
+            const SqlToken &t = tokens.at(end);
+            if (create && (t.isWord("begin") || t.isWord("case")))
+                ++depth;
+            else if (create && t.isWord("end"))
+                --depth;
+            else if (depth <= 0 && t.isPunct(';'))
+                break;
+        }
+        result.append(tokens.mid(start, end - start));
         start = end + 1;
+    }
+    return result;
+}
+
+bool SqlTranslator::runsSomething(const QList<SqlToken> &statement)
+{
+    Tokens rest = statement;
+    SqlSession scratch;
+    try {
+        takeDateFormat(rest, scratch);
+    } catch (const DbError &) {
+        return true; // the error comes when it runs
+    }
+    return nextSignificant(rest, 0) < rest.size();
+}
+
+QString SqlTranslator::translateStatement(const QList<SqlToken> &statement, SqlSession &session,
+                                          const SchemaLookup &schema)
+{
+    Tokens rest = statement;
+    takeDateFormat(rest, session);
+    QString sql;
+    for (const SqlToken &t : StatementTranslator(std::move(rest), session, schema).run())
+        sql += t.text;
+    return sql;
+}
+
+SqlTranslator::Result SqlTranslator::translate(const QString &tsql, const SchemaLookup &schema)
+{
+    Result result;
+    SqlSession session;
+    const QList<QList<SqlToken>> parts = statements(tsql);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const bool something = runsSomething(parts.at(i));
+        result.sql += translateStatement(parts.at(i), session, schema);
+        if (something)
+            ++result.statementCount;
+        if (i + 1 < parts.size() && something)
+            result.sql += QLatin1Char(';');
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #include "ScratchStore.h"
 #include "tst_catalogue.h"
+#include "tst_conformance.h"
 #include "tst_concurrency.h"
 #include "tst_erpscript.h"
 #include "tst_semantics.h"
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
     auto run = [&](QObject &&test) { failures += QTest::qExec(&test, argc, argv); };
     run(TranslatorTest());
     run(SemanticsTest());
+    run(ConformanceTest());
     run(CatalogueTest());
     run(ErpScriptTest());
     run(ConcurrencyTest());

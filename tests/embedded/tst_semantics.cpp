@@ -273,7 +273,8 @@ void SemanticsTest::dmyRangeAtTheSecond()
     for (; !q->eof(); q->next())
         found << q->value(QStringLiteral("Ordem")).toLongLong();
     QCOMPARE(found, (QList<qlonglong>{3, 4}));
-    QCOMPARE(store.count(QStringLiteral("From S Where Data_Hora > '2024-01-05 00:00:00'")), 3);
+    // SET DATEFORMAT dmy lasts for the connection: only ISO with T is read the same under every format.
+    QCOMPARE(store.count(QStringLiteral("From S Where Data_Hora > '2024-01-05T00:00:00'")), 3);
     QCOMPARE(store.open(QStringLiteral("SET DATEFORMAT dmy Select Count(*) n From S Where Data_Hora <= '05/01/2024'"))
                  ->value(QStringLiteral("n"))
                  .toLongLong(),
@@ -290,5 +291,5 @@ void SemanticsTest::formatOfGetDateIsToday()
     QCOMPARE(q->text(QStringLiteral("quando")), QStringLiteral("05/01/2024 13:14:15"));
     const QDateTime agora = q->dateTime(QStringLiteral("agora"));
     QVERIFY(qAbs(agora.secsTo(QDateTime::currentDateTime())) < 5);
-    QCOMPARE(agora.time().msec(), 0);
+    QVERIFY(QList<int>({0, 3, 7}).contains(agora.time().msec() % 10)); // datetime's steps of 1/300 s
 }

@@ -25,21 +25,24 @@ void TranslatorTest::rewrites_data()
                                           << "Select ifnull(M.Peso_Final,0) Peso_Final, ifnull (x, 1) From M";
     QTest::newRow("IS NULL stays") << "Select a From t Where b IS NULL and [IsNull] = 1"
                                    << "Select a From t Where b IS NULL and [IsNull] = 1";
-    QTest::newRow("literals and comments are never rewritten")
-        << "Select 'Select Top 5', 'IsNull(a,0)', 'it''s Top 1', '05/01/2024' /* Select Top 9 */ From t"
-        << "Select 'Select Top 5', 'IsNull(a,0)', 'it''s Top 1', '05/01/2024' /* Select Top 9 */ From t";
+    QTest::newRow("literals and comments are never rewritten, text literals take the collation")
+        << "Select 'Select Top 5', 'IsNull(a,0)', 'it''s Top 1' /* Select Top 9 */ From t"
+        << "Select 'Select Top 5' COLLATE MSSQL, 'IsNull(a,0)' COLLATE MSSQL, 'it''s Top 1' COLLATE MSSQL "
+           "/* Select Top 9 */ From t";
     QTest::newRow("dateformat dmy with semicolon, dates after it")
         << " SET DATEFORMAT dmy;  Select a From t Where d BETWEEN '01/02/2024 00:00:01' and '29/02/2024 23:59:59'"
         << "   Select a From t Where d BETWEEN '2024-02-01 00:00:01' and '2024-02-29 23:59:59'";
     QTest::newRow("dateformat dmy without semicolon, a bare date is midnight")
         << " SET DATEFORMAT dmy INSERT INTO T ( a, b )  VALUES ('31/12/2023', :obs)"
         << "  INSERT INTO T ( a, b )  VALUES ('2023-12-31 00:00:00', :obs)";
-    QTest::newRow("dmy only for the exact shapes")
-        << "Set DateFormat dmy Select '5/1/2024', '05/01/2024x', '05-01-2024', 'IsNull(', '05/01/2024 10:11:12'"
-        << " Select '5/1/2024', '05/01/2024x', '05-01-2024', 'IsNull(', '2024-01-05 10:11:12'";
-    QTest::newRow("dmy applies after the command only")
+    QTest::newRow("date shapes under dmy")
+        << "Set DateFormat dmy Select '5/1/2024', '05/01/2024x', '05-01-2024', '2024-01-05 10:11', "
+           "'2024-01-05T10:11:12.456', '5/1/24'"
+        << " Select '2024-01-05 00:00:00', '05/01/2024x' COLLATE MSSQL, '2024-01-05 00:00:00', '2024-05-01 10:11:00', "
+           "'2024-01-05 10:11:12.457', '5/1/24' COLLATE MSSQL";
+    QTest::newRow("the date format applies from the command on")
         << "Select '05/01/2024'; SET DATEFORMAT dmy; Select '05/01/2024'"
-        << "Select '05/01/2024';  Select '2024-01-05 00:00:00'";
+        << "Select '2024-05-01 00:00:00';  Select '2024-01-05 00:00:00'";
     QTest::newRow("identity key") << "Create Table QN_Terminais( Ordem int identity(1,1) PRIMARY KEY not null )"
                                   << "Create Table QN_Terminais( Ordem INTEGER PRIMARY KEY AUTOINCREMENT not null )";
     QTest::newRow("identity with the key after not null")
@@ -58,9 +61,10 @@ void TranslatorTest::rewrites_data()
         << "CREATE TABLE [X] (a varchar(3) not null default '', b money, [c d] char(2), PRIMARY KEY (a))"
         << "CREATE TABLE [X] (a varchar(3) COLLATE MSSQL CHECK (varchar_fits(a, 3, 'X', 'a')) not null default '', "
            "b money_real, [c d] char(2) COLLATE MSSQL CHECK (varchar_fits([c d], 2, 'X', 'c d')), PRIMARY KEY (a))";
-    QTest::newRow("types outside Create/Alter stay")
-        << "Select Cast(a as varchar(3)), Cast(b as decimal(18,2)) From t"
-        << "Select Cast(a as varchar(3)), Cast(b as decimal(18,2)) From t";
+    QTest::newRow("arithmetic and Cast become calls")
+        << "Select a * (b + 1), Cast(c as int) From t"
+        << "Select mssql_arith('*',a, (mssql_arith('+',b, 1,0,0,0,'b + 1')),0,0,0,'a * (b + 1)'), "
+           "mssql_convert(c,1,10,0,0,0,'mdy',-2,'') From t";
 }
 
 void TranslatorTest::rewrites()
@@ -77,6 +81,11 @@ void TranslatorTest::countsStatements()
                  .statementCount,
              2);
     QCOMPARE(SqlTranslator::translate(QStringLiteral("  -- nothing\n")).statementCount, 0);
+    // A trigger's body is one statement with the trigger.
+    QCOMPARE(SqlTranslator::translate(QStringLiteral("Create Trigger g After Insert On t Begin Select 1; Select Case "
+                                                     "When 1 = 1 Then 2 End; End; Select 3"))
+                 .statementCount,
+             2);
 }
 
 void TranslatorTest::refusesWhatSqlServerRefuses_data()
@@ -89,7 +98,7 @@ void TranslatorTest::refusesWhatSqlServerRefuses_data()
                                   << "resulted in an out-of-range value";
     QTest::newRow("identity without key") << "Create Table T (a int identity(1,1) not null)"
                                           << "must be the table's PRIMARY KEY";
-    QTest::newRow("another date format") << "SET DATEFORMAT mdy Select 1" << "SET DATEFORMAT dmy only";
+    QTest::newRow("no such date format") << "SET DATEFORMAT xyz Select 1" << "SET DATEFORMAT";
 }
 
 void TranslatorTest::refusesWhatSqlServerRefuses()

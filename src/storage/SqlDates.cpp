@@ -1,0 +1,351 @@
+#include "SqlDates.h"
+
+#include "SqlServerErrors.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+namespace SqlDates {
+
+namespace {
+
+const QDate sqlServerEpoch(1900, 1, 1);
+
+bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// Reads 1..maxDigits digits at i; -1 when there are none.
+int digitsAt(QStringView s, qsizetype &i, int maxDigits, int *count = nullptr)
+{
+    int value = 0;
+    int n = 0;
+    while (i < s.size() && n < maxDigits && isDigit(s.at(i))) {
+        value = value * 10 + (s.at(i).unicode() - '0');
+        ++i;
+        ++n;
+    }
+    if (count)
+        *count = n;
+    return n == 0 ? -1 : value;
+}
+
+// [h]h:[m]m[:[s]s[.fff]] from i to the end of s.
+bool readTime(QStringView s, qsizetype i, int &hour, int &minute, int &second, int &msec)
+{
+    second = 0;
+    msec = 0;
+    hour = digitsAt(s, i, 2);
+    if (hour < 0 || i >= s.size() || s.at(i) != QLatin1Char(':'))
+        return false;
+    ++i;
+    minute = digitsAt(s, i, 2);
+    if (minute < 0)
+        return false;
+    if (i < s.size() && s.at(i) == QLatin1Char(':')) {
+        ++i;
+        second = digitsAt(s, i, 2);
+        if (second < 0)
+            return false;
+        if (i < s.size() && s.at(i) == QLatin1Char('.')) {
+            ++i;
+            int count = 0;
+            msec = digitsAt(s, i, 3, &count);
+            if (msec < 0)
+                return false;
+            for (; count < 3; ++count)
+                msec *= 10;
+        }
+    }
+    return i == s.size();
+}
+
+Reading dateReading(int year, int month, int day, int hour, int minute, int second, int msec)
+{
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, msec);
+    if (!date.isValid() || !time.isValid() || year < 1753 || year > 9999)
+        return {Reading::OutOfRange, {}};
+    return {Reading::Date, roundedToTicks(QDateTime(date, time))};
+}
+
+bool dayBeforeMonth(Order order) { return order == Order::dmy || order == Order::ydm || order == Order::dym; }
+
+// 'a/b/c' with '/', '-' or '.' between, then an optional time after a blank.
+Reading readNumeric(QStringView s, Order order)
+{
+    qsizetype i = 0;
+    int parts[3];
+    int widths[3];
+    QChar separator;
+    for (int p = 0; p < 3; ++p) {
+        parts[p] = digitsAt(s, i, 4, &widths[p]);
+        if (parts[p] < 0)
+            return {};
+        if (p < 2) {
+            if (i >= s.size())
+                return {};
+            const QChar c = s.at(i);
+            if (p == 0 && c != QLatin1Char('/') && c != QLatin1Char('-') && c != QLatin1Char('.'))
+                return {};
+            if (p == 0)
+                separator = c;
+            else if (c != separator)
+                return {};
+            ++i;
+        }
+    }
+    int hour = 0, minute = 0, second = 0, msec = 0;
+    if (i < s.size()) {
+        if (s.at(i) != QLatin1Char(' '))
+            return {};
+        while (i < s.size() && s.at(i) == QLatin1Char(' '))
+            ++i;
+        if (!readTime(s, i, hour, minute, second, msec))
+            return {};
+    }
+    // The year is the four-digit part; day and month keep the session's order.
+    int yearAt = -1;
+    for (int p = 0; p < 3; ++p) {
+        if (widths[p] == 4)
+            yearAt = yearAt < 0 ? p : 3;
+        else if (widths[p] > 2)
+            return {};
+    }
+    if (yearAt < 0 || yearAt == 3 || yearAt == 1)
+        return {};
+    const int first = yearAt == 0 ? parts[1] : parts[0];
+    const int second_ = yearAt == 0 ? parts[2] : parts[1];
+    const bool dayFirst = dayBeforeMonth(order);
+    return dateReading(parts[yearAt], dayFirst ? second_ : first, dayFirst ? first : second_, hour, minute, second,
+                       msec);
+}
+
+// yyyy-mm-ddThh:mm[:ss[.fff]], the same under every DATEFORMAT.
+Reading readIso(QStringView s)
+{
+    if (s.size() < 16 || s.at(10) != QLatin1Char('T') || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-'))
+        return {};
+    for (int k : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (!isDigit(s.at(k)))
+            return {};
+    }
+    int hour, minute, second, msec;
+    if (!readTime(s, 11, hour, minute, second, msec))
+        return {};
+    return dateReading(s.mid(0, 4).toInt(), s.mid(5, 2).toInt(), s.mid(8, 2).toInt(), hour, minute, second, msec);
+}
+
+long long secondsSinceEpoch(const QDateTime &when)
+{
+    return sqlServerEpoch.daysTo(when.date()) * 86400LL + when.time().msecsSinceStartOfDay() / 1000;
+}
+
+long long msecsSinceEpoch(const QDateTime &when)
+{
+    return sqlServerEpoch.daysTo(when.date()) * 86400000LL + when.time().msecsSinceStartOfDay();
+}
+
+long long floorDiv(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+
+QString canonicalPart(const QString &part)
+{
+    const QString p = part.toLower();
+    static const QList<QStringList> names{
+        {QStringLiteral("year"), QStringLiteral("yy"), QStringLiteral("yyyy")},
+        {QStringLiteral("quarter"), QStringLiteral("qq"), QStringLiteral("q")},
+        {QStringLiteral("month"), QStringLiteral("mm"), QStringLiteral("m")},
+        {QStringLiteral("dayofyear"), QStringLiteral("dy"), QStringLiteral("y")},
+        {QStringLiteral("day"), QStringLiteral("dd"), QStringLiteral("d")},
+        {QStringLiteral("week"), QStringLiteral("wk"), QStringLiteral("ww")},
+        {QStringLiteral("weekday"), QStringLiteral("dw"), QStringLiteral("w")},
+        {QStringLiteral("hour"), QStringLiteral("hh")},
+        {QStringLiteral("minute"), QStringLiteral("mi"), QStringLiteral("n")},
+        {QStringLiteral("second"), QStringLiteral("ss"), QStringLiteral("s")},
+        {QStringLiteral("millisecond"), QStringLiteral("ms")}};
+    for (const QStringList &aliases : names) {
+        if (aliases.contains(p))
+            return aliases.first();
+    }
+    throw SqlServerErrors::unsupported(QStringLiteral("the date part '%1'").arg(part));
+}
+
+} // namespace
+
+std::optional<Order> orderNamed(QStringView name)
+{
+    for (Order o : {Order::mdy, Order::dmy, Order::ymd, Order::ydm, Order::myd, Order::dym}) {
+        if (name.compare(nameOf(o), Qt::CaseInsensitive) == 0)
+            return o;
+    }
+    return std::nullopt;
+}
+
+QString nameOf(Order order)
+{
+    switch (order) {
+    case Order::mdy: return QStringLiteral("mdy");
+    case Order::dmy: return QStringLiteral("dmy");
+    case Order::ymd: return QStringLiteral("ymd");
+    case Order::ydm: return QStringLiteral("ydm");
+    case Order::myd: return QStringLiteral("myd");
+    case Order::dym: return QStringLiteral("dym");
+    }
+    return {};
+}
+
+Reading read(QStringView text, Order order, bool storedFirst)
+{
+    const QStringView s = text.trimmed();
+    if (storedFirst && hasStoredShape(s))
+        return {Reading::Date, fromStored(s)};
+    if (s.size() >= 11 && s.at(10) == QLatin1Char('T'))
+        return readIso(s);
+    return readNumeric(s, order);
+}
+
+bool hasStoredShape(QStringView s)
+{
+    static const QLatin1String shape("dddd-dd-dd dd:dd:dd.ddd");
+    if (s.size() != 19 && s.size() != 23)
+        return false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const bool digit = shape.at(i) == QLatin1Char('d');
+        if (digit ? !isDigit(s.at(i)) : s.at(i) != shape.at(i))
+            return false;
+    }
+    return true;
+}
+
+QDateTime fromStored(QStringView s)
+{
+    if (!hasStoredShape(s))
+        return {};
+    auto number = [&s](int at, int n) { return s.mid(at, n).toInt(); };
+    return QDateTime(QDate(number(0, 4), number(5, 2), number(8, 2)),
+                     QTime(number(11, 2), number(14, 2), number(17, 2), s.size() == 23 ? number(20, 3) : 0));
+}
+
+QDateTime roundedToTicks(const QDateTime &when)
+{
+    if (!when.isValid())
+        return when;
+    const int msec = when.time().msec();
+    const int ticks = (msec * 3 + 5) / 10;       // nearest 1/300 s
+    const int rounded = (ticks * 10 + 1) / 3;   // 0, 3, 7, 10, 13, ...
+    const QTime whole(when.time().hour(), when.time().minute(), when.time().second());
+    return QDateTime(when.date(), whole).addMSecs(rounded);
+}
+
+QString stored(const QDateTime &when)
+{
+    const QDateTime t = roundedToTicks(when);
+    return t.time().msec() == 0 ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                : t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+QDateTime fromDays(double days)
+{
+    const double whole = std::floor(days);
+    const long long msecs = std::llround((days - whole) * 86400000.0);
+    return roundedToTicks(QDateTime(sqlServerEpoch.addDays((long long)whole), QTime(0, 0)).addMSecs(msecs));
+}
+
+QDateTime dateAdd(const QString &part, long long amount, const QDateTime &when)
+{
+    const QString p = canonicalPart(part);
+    QDateTime result;
+    if (p == QLatin1String("year"))
+        result = when.addYears(int(amount));
+    else if (p == QLatin1String("quarter"))
+        result = when.addMonths(int(amount * 3));
+    else if (p == QLatin1String("month"))
+        result = when.addMonths(int(amount));
+    else if (p == QLatin1String("week"))
+        result = when.addDays(amount * 7);
+    else if (p == QLatin1String("day") || p == QLatin1String("dayofyear") || p == QLatin1String("weekday"))
+        result = when.addDays(amount);
+    else if (p == QLatin1String("hour"))
+        result = when.addSecs(amount * 3600);
+    else if (p == QLatin1String("minute"))
+        result = when.addSecs(amount * 60);
+    else if (p == QLatin1String("second"))
+        result = when.addSecs(amount);
+    else
+        result = roundedToTicks(when.addMSecs(amount));
+    if (result.date().year() < 1753 || result.date().year() > 9999)
+        throw SqlServerErrors::make(517, QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
+    return result;
+}
+
+long long dateDiff(const QString &part, const QDateTime &from, const QDateTime &to)
+{
+    // SQL Server counts the boundaries of the part crossed between the two.
+    const QString p = canonicalPart(part);
+    const QDate a = from.date(), b = to.date();
+    if (p == QLatin1String("year"))
+        return b.year() - a.year();
+    if (p == QLatin1String("quarter"))
+        return (b.year() * 4 + (b.month() - 1) / 3) - (a.year() * 4 + (a.month() - 1) / 3);
+    if (p == QLatin1String("month"))
+        return (b.year() * 12 + b.month()) - (a.year() * 12 + a.month());
+    if (p == QLatin1String("day") || p == QLatin1String("dayofyear") || p == QLatin1String("weekday"))
+        return a.daysTo(b);
+    if (p == QLatin1String("week")) // weeks start on Sunday, whatever DATEFIRST says
+        return (b.addDays(-(b.dayOfWeek() % 7)).toJulianDay() - a.addDays(-(a.dayOfWeek() % 7)).toJulianDay()) / 7;
+    if (p == QLatin1String("hour"))
+        return floorDiv(secondsSinceEpoch(to), 3600) - floorDiv(secondsSinceEpoch(from), 3600);
+    if (p == QLatin1String("minute"))
+        return floorDiv(secondsSinceEpoch(to), 60) - floorDiv(secondsSinceEpoch(from), 60);
+    if (p == QLatin1String("second"))
+        return secondsSinceEpoch(to) - secondsSinceEpoch(from);
+    return msecsSinceEpoch(to) - msecsSinceEpoch(from);
+}
+
+QString withStyle(const QDateTime &when, int style)
+{
+    switch (style) {
+    case 0:
+    case 100: {
+        // mon dd yyyy hh:miAM, day and hour padded with a blank
+        static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+        const int hour12 = when.time().hour() % 12 == 0 ? 12 : when.time().hour() % 12;
+        return QStringLiteral("%1 %2 %3 %4:%5%6")
+            .arg(QLatin1String(months[when.date().month() - 1]))
+            .arg(when.date().day(), 2)
+            .arg(when.date().year())
+            .arg(hour12, 2)
+            .arg(when.time().minute(), 2, 10, QLatin1Char('0'))
+            .arg(when.time().hour() < 12 ? QLatin1String("AM") : QLatin1String("PM"));
+    }
+    case 101: return when.toString(QStringLiteral("MM/dd/yyyy"));
+    case 103: return when.toString(QStringLiteral("dd/MM/yyyy"));
+    case 104: return when.toString(QStringLiteral("dd.MM.yyyy"));
+    case 108: return when.toString(QStringLiteral("HH:mm:ss"));
+    case 112: return when.toString(QStringLiteral("yyyyMMdd"));
+    case 23: return when.toString(QStringLiteral("yyyy-MM-dd"));
+    case 120: return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case 121: return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case 126:
+        return when.time().msec() == 0 ? when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+                                       : when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    default:
+        throw SqlServerErrors::unsupported(QStringLiteral("Convert style %1 for dates").arg(style));
+    }
+}
+
+std::optional<Order> orderOfStyle(int style)
+{
+    switch (style) {
+    case 101: return Order::mdy;
+    case 103:
+    case 104: return Order::dmy;
+    case 23:
+    case 120:
+    case 121:
+    case 126: return Order::ymd;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace SqlDates
