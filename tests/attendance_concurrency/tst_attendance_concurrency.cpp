@@ -34,6 +34,20 @@ int runWorker(const QString &store, int first, int count)
     return 0;
 }
 
+// A store with the module's tables and sales 1000, 1001, ... of branch 11.
+StoreConnection storeWithSales(const QString &path, int sales)
+{
+    StoreConnection connection(std::make_unique<EmbeddedEngine>(path));
+    connection.open();
+    StoreScript::run(connection, StoreScript::erpSchema());
+    DbQuery q(connection);
+    ModuleTables(connection, q).CriaTabelasModulo();
+    for (int seq = 1000; seq < 1000 + sales; ++seq)
+        connection.execute(QStringLiteral("INSERT INTO Movimento (Ordem_Filial, Sequencia, Data, Tipo_Operacao) "
+                                          "VALUES (11, %1, GetDate(), 'VND')").arg(seq));
+    return connection;
+}
+
 } // namespace
 
 class AttendanceConcurrencyTest : public QObject {
@@ -45,16 +59,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString store = dir.filePath(QStringLiteral("loja.db"));
         {
-            StoreConnection connection(std::make_unique<EmbeddedEngine>(store));
-            connection.open();
-            StoreScript::run(connection, StoreScript::erpSchema());
-            DbQuery q(connection);
-            ModuleTables(connection, q).CriaTabelasModulo();
+            StoreConnection connection = storeWithSales(store, 2 * kPerTerminal);
             // The latest row of the branch decides the next number.
             connection.execute(QStringLiteral("INSERT INTO QN_Atendimento_Agrupado (Atendimento, Cod_Filial) VALUES (57, 1)"));
-            for (int seq = 1000; seq < 1000 + 2 * kPerTerminal; ++seq)
-                connection.execute(QStringLiteral("INSERT INTO Movimento (Ordem_Filial, Sequencia, Data, Tipo_Operacao) "
-                                                  "VALUES (11, %1, GetDate(), 'VND')").arg(seq));
         }
 
         QProcess a, b;
@@ -89,16 +96,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString store = dir.filePath(QStringLiteral("loja.db"));
-        {
-            StoreConnection connection(std::make_unique<EmbeddedEngine>(store));
-            connection.open();
-            StoreScript::run(connection, StoreScript::erpSchema());
-            DbQuery q(connection);
-            ModuleTables(connection, q).CriaTabelasModulo();
-            for (int seq = 1000; seq < 1000 + kPerTerminal; ++seq)
-                connection.execute(QStringLiteral("INSERT INTO Movimento (Ordem_Filial, Sequencia, Data, Tipo_Operacao) "
-                                                  "VALUES (11, %1, GetDate(), 'VND')").arg(seq));
-        }
+        storeWithSales(store, kPerTerminal);
         QProcess a, b;
         const QString self = QCoreApplication::applicationFilePath();
         for (QProcess *p : {&a, &b})
