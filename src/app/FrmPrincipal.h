@@ -15,6 +15,7 @@ class QMenu;
 class QTimer;
 class ReportProducer;
 class SignIn;
+class TerminalLock;
 struct AboutPanel;
 struct ClosingPanel;
 struct ConsultasTab;
@@ -113,5 +114,6 @@ private:
     SignIn *m_signIn = nullptr;
     Attendance *m_attendance = nullptr;
     std::unique_ptr<ReportProducer> m_report; // QRepProdutos
+    std::unique_ptr<TerminalLock> m_terminalLock;
     UpdateReactions *m_update = nullptr;      // EvAppUpdate1 and its reactions
 };
