@@ -10,6 +10,17 @@
 
 namespace {
 
+// SQLite's own words, except for a store another terminal or program keeps
+// locked past the wait: the operator must read what happened and what to do.
+DbError engineError(sqlite3 *db, const QString &text)
+{
+    const int code = sqlite3_extended_errcode(db) & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return DbError(QStringLiteral("O banco de dados da loja está bloqueado por outro terminal ou programa que "
+                                      "o está gravando (database is locked). Aguarde alguns segundos e tente de novo."));
+    return DbError(text);
+}
+
 // SQL Server's catalogue, as far as the module reads it. Temporary, so that
 // the store file's own schema stays as the ERP script made it.
 const char *const catalogueViews = R"sql(
@@ -205,7 +216,7 @@ void runPlain(sqlite3 *db, const char *sql)
     if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db));
         sqlite3_free(error);
-        throw DbError(message);
+        throw engineError(db, message);
     }
 }
 
@@ -229,7 +240,7 @@ void runStatement(sqlite3 *db, sqlite3_stmt *stmt, const QList<SqlParam> &params
         rows << std::move(row);
     }
     if (rc != SQLITE_DONE)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw engineError(db, QString::fromUtf8(sqlite3_errmsg(db)));
     if (columns > 0) {
         result.columns = names;
         result.rows = std::move(rows);
@@ -304,7 +315,7 @@ SqlResult EmbeddedEngine::execute(const QString &sql, const QList<SqlParam> &par
             sqlite3_stmt *raw = nullptr;
             const char *next = nullptr;
             if (sqlite3_prepare_v2(m_db, tail, int(end - tail), &raw, &next) != SQLITE_OK)
-                throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+                throw engineError(m_db, QString::fromUtf8(sqlite3_errmsg(m_db)));
             tail = next;
             if (!raw)
                 continue; // blanks or comments only
