@@ -28,16 +28,13 @@ private Q_SLOTS:
         first.setProcessChannelMode(QProcess::ForwardedChannels);
         first.start(QStringLiteral(MARVENDO_PROGRAM), {});
         QVERIFY(first.waitForStarted());
-        // The first program holds the lock once its window has started.
-        QTRY_VERIFY_WITH_TIMEOUT([] {
-            QLockFile probe(DataPaths::terminalLockFile());
-            probe.setStaleLockTime(0);
-            if (probe.tryLock(0)) {
-                probe.unlock();
-                return false;
-            }
-            return true;
-        }(), 20000);
+        // The first program holds the lock once its window has started (read,
+        // never taken here: a probe holding it would turn the first away).
+        QTRY_VERIFY_WITH_TIMEOUT([&first] {
+            QLockFile lock(DataPaths::terminalLockFile());
+            qint64 pid = 0;
+            return lock.getLockInfo(&pid, nullptr, nullptr) && pid == first.processId();
+        }(), 30000);
 
         // What a run that died signed in leaves behind.
         app.sql(QStringLiteral("INSERT INTO QN_Terminais (Cod_Terminal, Status_Terminal, Cod_Usuario, Cod_Filial) "
