@@ -1,5 +1,7 @@
 #include "PrintSystem.h"
 
+#include <QStringList>
+
 #include <windows.h>
 #include <winspool.h>
 
