@@ -8,6 +8,8 @@ set -eu
 
 QUEUES="MarvendoA MarvendoB Marvendo-Grupo"
 BACKEND=/usr/lib/cups/backend/marvendo-copy
+# A backend that always fails, for tests of print failures on queues of their own.
+FAILING_BACKEND=/usr/lib/cups/backend/marvendo-fail
 SPOOL=/var/spool/marvendo-copy
 PIDFILE=/run/marvendo-cups-test.pid
 LOG=/var/log/marvendo-cupsd.log
@@ -30,6 +32,15 @@ if [ $# -ge 6 ]; then cat "$6" >"$tmp"; else cat >"$tmp"; fi && mv "$tmp" "$out"
 EOF
     chmod 0755 "$BACKEND.tmp"
     mv "$BACKEND.tmp" "$BACKEND"
+    cat >"$FAILING_BACKEND.tmp" <<'EOF'
+#!/bin/sh
+# marvendo-fail: reports a device fault and fails every job.
+if [ $# -eq 0 ]; then echo 'direct marvendo-fail "Unknown" "Marvendo failing backend"'; exit 0; fi
+echo "ERROR: Impressora sem comunicação (falha de teste)" >&2
+exit 1
+EOF
+    chmod 0755 "$FAILING_BACKEND.tmp"
+    mv "$FAILING_BACKEND.tmp" "$FAILING_BACKEND"
     mkdir -p "$SPOOL"
     chmod 1777 "$SPOOL"
 }

@@ -18,4 +18,15 @@ fi
 # Tests that share cupsd take their own resource locks.
 status=0
 ctest --test-dir "$ROOT/build" --output-on-failure -j2 || status=$?
+
+# The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (MARVENDO_SANITIZE=0 skips it on a developer's machine).
+if [ "${MARVENDO_SANITIZE:-1}" != "0" ]; then
+    cmake -S "$ROOT" -B "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DMARVENDO_SANITIZE=ON -DMARVENDO_BENCH=OFF
+    cmake --build "$ROOT/build-asan" -j"$(nproc)"
+    # Leaks of Qt's and the drivers' one-time allocations are not ours to fix.
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ctest --test-dir "$ROOT/build-asan" --output-on-failure -j2 || status=$?
+fi
 exit "$status"

@@ -6,6 +6,7 @@
 #include "ParametrosTab.h"
 #include "ProfileEditor.h"
 #include "Startup.h"
+#include "TerminalLock.h"
 #include "TopBar.h"
 #include "consultation/Consultation.h"
 #include "consultation/ConsultasTab.h"
@@ -120,6 +121,8 @@ void FrmPrincipal::attach(DM *dm, Form2 *form2)
                                    m_settings, this);
 
     m_report = std::make_unique<ReportProducer>(ReportSetup{}, m_settings.makerSupportPhone);
+    m_report->setLog([this](const QString &line) { logError(line); });
+    m_report->setJobWatchMs(m_settings.printJobWatchSeconds * 1000);
     Attendance::Hooks grouping;
     grouping.window = this;
     grouping.timerBuscaSeq = m_timerBuscaSeq;
@@ -254,6 +257,10 @@ void FrmPrincipal::FormShow()
     view.tabs = m_tabs.get();
     view.profileEditor = m_profileEditor;
     view.popupMenu = m_popupMenu;
+    view.failureReason = m_parametros->LblMotivoFalha;
+    if (!m_terminalLock)
+        m_terminalLock = std::make_unique<TerminalLock>();
+    view.terminalLock = m_terminalLock.get();
     view.timerMonitoraComandos = m_timerMonitoraComandos;
     view.log = [this](const QString &line) { logError(line); };
     view.requestEnd = [this] { requestEnd(); };

@@ -16,6 +16,7 @@ class QMenu;
 class QTimer;
 class ReportProducer;
 class SignIn;
+class TerminalLock;
 struct AboutPanel;
 struct ClosingPanel;
 struct ConsultasTab;
@@ -119,5 +120,6 @@ private:
     Attendance *m_attendance = nullptr;
     Consultation *m_consultation = nullptr;
     std::unique_ptr<ReportProducer> m_report; // QRepProdutos
+    std::unique_ptr<TerminalLock> m_terminalLock;
     UpdateReactions *m_update = nullptr;      // EvAppUpdate1 and its reactions
 };

@@ -3,6 +3,7 @@
 #include "ui/FormBuilder.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 
 using namespace FormBuilder;
@@ -16,4 +17,10 @@ ParametrosTab::ParametrosTab(QWidget *tab) : TabParametros(tab)
     SpeedButton4->setText(QStringLiteral("Tirar da Inicialização"));
     Panel1 = make<QFrame>(tab, "Panel1", 17, 77, 262, 276);
     Panel1->setFrameShape(QFrame::StyledPanel);
+    LblMotivoFalha = make<QLabel>(tab, "LblMotivoFalha", 17, 360, 262, 100);
+    LblMotivoFalha->setWordWrap(true);
+    LblMotivoFalha->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    LblMotivoFalha->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LblMotivoFalha->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
+    LblMotivoFalha->hide();
 }

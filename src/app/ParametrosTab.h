@@ -1,6 +1,7 @@
 #pragma once
 
 class QFrame;
+class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -13,4 +14,6 @@ struct ParametrosTab {
     QPushButton *SpeedButton3 = nullptr;
     QPushButton *SpeedButton4 = nullptr;
     QFrame *Panel1 = nullptr;
+    // Why the start-up failed, under the profile it usually concerns.
+    QLabel *LblMotivoFalha = nullptr;
 };

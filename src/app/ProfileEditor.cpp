@@ -77,10 +77,17 @@ void ProfileEditor::load(const QString &connectionName, const QString &profileId
     m_profileId = profileId;
     m_stored.clear();
     m_rowLoaded = false;
-    QSqlQuery q(db());
+    m_redeReadable = QSqlQuery(db()).exec(QStringLiteral("select ID from Rede limit 1"));
     bool numeric = false;
     profileId.toLongLong(&numeric);
-    if (numeric && q.exec(QStringLiteral("select * from Rede Where ID = ") + profileId) && q.next()) {
+    m_pointGeral = !numeric;
+    if (m_pointGeral) {
+        QSqlQuery first(db());
+        const bool hasRow = first.exec(QStringLiteral("select min(ID) from Rede")) && first.next() && !first.value(0).isNull();
+        m_profileId = hasRow ? first.value(0).toString() : QStringLiteral("1");
+    }
+    QSqlQuery q(db());
+    if (m_redeReadable && q.exec(QStringLiteral("select * from Rede Where ID = ") + m_profileId) && q.next()) {
         m_rowLoaded = true;
         for (const Field &f : m_fields) {
             const QVariant v = q.value(f.column);
@@ -105,9 +112,7 @@ void ProfileEditor::showValues()
 void ProfileEditor::setEditing(bool editing)
 {
     m_editing = editing;
-    bool numericId = false;
-    m_profileId.toLongLong(&numericId);
-    const bool usable = db().isValid() && numericId;
+    const bool usable = db().isValid() && m_redeReadable;
     m_edit->setEnabled(usable && !editing);
     m_post->setEnabled(editing);
     m_cancel->setEnabled(editing);
@@ -174,8 +179,34 @@ void ProfileEditor::post()
             throw DbError(q.lastError().text());
         m_rowLoaded = true;
     }
+    if (m_pointGeral)
+        pointGeralAtProfile();
     m_stored = m_current;
     setEditing(false);
+}
+
+void ProfileEditor::pointGeralAtProfile()
+{
+    QSqlQuery q(db());
+    if (!q.exec(QStringLiteral("select count(*) from Geral"))) {
+        // The template's definition of the table.
+        if (!q.exec(QStringLiteral("CREATE TABLE Geral (ID INTEGER PRIMARY KEY AUTOINCREMENT, Usar_Rede_Padrao Integer, "
+                                   "ID_Rede_Padrao Integer, Senha_Desenvolvedor VARCHAR(20), Estilo_Estacao varchar(30), "
+                                   "Servidor BOOLEAN)"))
+            || !q.exec(QStringLiteral("select count(*) from Geral")))
+            throw DbError(q.lastError().text());
+    }
+    const bool empty = q.next() && q.value(0).toInt() == 0;
+    if (!QSqlQuery(db()).exec(QStringLiteral("select ID_Rede_Padrao from Geral limit 1"))
+        && !q.exec(QStringLiteral("Alter Table Geral add ID_Rede_Padrao Integer")))
+        throw DbError(q.lastError().text());
+    // The start-up reads Geral's first row.
+    q.prepare(empty ? QStringLiteral("INSERT INTO Geral (ID_Rede_Padrao) VALUES (?)")
+                    : QStringLiteral("UPDATE Geral SET ID_Rede_Padrao = ? WHERE rowid = (SELECT rowid FROM Geral LIMIT 1)"));
+    q.addBindValue(m_profileId.toLongLong());
+    if (!q.exec())
+        throw DbError(q.lastError().text());
+    m_pointGeral = false;
 }
 
 void ProfileEditor::cancel()

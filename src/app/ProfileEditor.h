@@ -17,6 +17,9 @@ public:
     explicit ProfileEditor(QFrame *panel);
 
     // Shows the row whose ID is profileId (none: the edits stay empty).
+    // When profileId names no profile (Geral missing, empty or NULL), the
+    // first profile row, or a new row 1, is shown, and posting it also makes
+    // Geral name it. Edit is offered whenever the file's Rede table can be read.
     void load(const QString &connectionName, const QString &profileId);
 
     void edit();
@@ -34,11 +37,14 @@ private:
     void showValues();
     void setEditing(bool editing);
     void onTyped(const QString &column, QLineEdit *source);
+    void pointGeralAtProfile();
 
     QSqlDatabase db() const;
     QString m_connection; // the local file's connection, looked up when used
     QString m_profileId;
     bool m_rowLoaded = false;
+    bool m_redeReadable = false;
+    bool m_pointGeral = false; // Geral names no profile: a post makes it name this one
     bool m_editing = false;
     bool m_showing = false;
     QList<Field> m_fields;

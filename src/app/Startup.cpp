@@ -4,16 +4,19 @@
 #include "MainTabs.h"
 #include "ProfileEditor.h"
 #include "StartupSql.h"
+#include "TerminalLock.h"
 #include "consultation/ConsultasTab.h"
 #include "grouping/PrincipalTab.h"
 #include "session/DM.h"
 #include "session/SessaoTerminal.h"
 #include "signin/LoginPanel.h"
+#include "signin/SignInSql.h"
 #include "storage/AppSettings.h"
 #include "maintenance/Version.h"
 #include "platform/DataPaths.h"
 #include "platform/Platform.h"
 #include "printing/DefaultPrinter.h"
+#include "printing/PrinterJournal.h"
 #include "storage/ConnectionProfile.h"
 #include "storage/DbError.h"
 #include "storage/LocalParameters.h"
@@ -77,17 +80,35 @@ QString Startup::serverText() const
     return m_sessao.Servidor;
 }
 
+// Only the program that holds the terminal clears what an earlier run of
+// it left behind: report files on their way to the printer and (below) the
+// default printer it had switched away from.
+bool Startup::takeTerminal()
+{
+    if (m_view.terminalLock && !m_view.terminalLock->take()) {
+        Messages::error(m_view.window, QStringLiteral("Este terminal já está aberto neste computador. "
+                                                      "Use o programa que já está aberto."));
+        m_view.requestEnd();
+        return false;
+    }
+    QDir temp(DataPaths::reportTempFolder());
+    temp.removeRecursively();
+    return true;
+}
+
 void Startup::FormShow()
 {
     SessaoTerminal &s = m_sessao;
     QWidget *const window = m_view.window;
+    if (!takeTerminal())
+        return;
 
     // Steps before the two blocks have no handling of their own: a failure
     // is reported and the rest of the sequence does not run.
     const bool prepared = guarded(window, [&] {
         s.Nome_Computador = Platform::computerName();
         QDir().mkpath(DataPaths::parametersFolder());
-        LocalParametersTemplate::writeIfMissing(DataPaths::parametersFile());
+        LocalParametersTemplate::writeIfMissingOrEmpty(DataPaths::parametersFile());
 
         if (QFileInfo::exists(DataPaths::trayIconFile())) {
             const QIcon icon(DataPaths::trayIconFile());
@@ -117,6 +138,10 @@ void Startup::FormShow()
     });
     if (!prepared)
         return;
+
+    // A run that died with the grouping printer as the default left the
+    // printer to put back: it comes back before the default is read.
+    m_journalledDefault = PrinterJournal::recover();
 
     localParametersBlock();
     storeBlock();
@@ -150,9 +175,12 @@ void Startup::localParametersBlock()
         m_view.profileEditor->load(DM::localConnectionName(), s.ID_Rede_Padrao);
     } catch (const std::exception &e) {
         m_localFailed = true;
+        m_localReason = errorText(e);
         login.showStatus(kLocalFailure);
-        // The status text has no room for the reason; the log keeps it.
-        m_view.log(kLocalFailure + QLatin1Char(' ') + errorText(e));
+        m_view.log(kLocalFailure + QLatin1Char(' ') + m_localReason);
+        // Whatever row the file can hold stays editable, so that the
+        // profile can be put right from "Configurações".
+        m_view.profileEditor->load(DM::localConnectionName(), s.ID_Rede_Padrao);
     }
 }
 
@@ -173,8 +201,11 @@ void Startup::storeBlock()
         ModuleTables(dm.UniConnection1, dm.UniQuery1).CriaTabelasModulo();
         loadBranch();
         loadPrinters();
+        removeStaleTerminalRow();
         // No default printer is no failure: there is then nothing to restore.
-        s.Impressora_Padrao = currentDefaultPrinterName();
+        // A journalled default the print system could not take back yet
+        // stays the one to restore.
+        s.Impressora_Padrao = m_journalledDefault.isEmpty() ? currentDefaultPrinterName() : m_journalledDefault;
         login.EdtCodUsuario->setFocus();
         s.Ping_OK = true;
     } catch (const std::exception &e) {
@@ -186,6 +217,41 @@ void Startup::storeBlock()
         login.PnlLogin->hide();
         tabs.setTabVisible(tabs.TabPrincipal, false);
         tabs.setTabVisible(tabs.TabAtendimentos, false);
+        tabs.PageControl1->setCurrentWidget(tabs.TabParametros);
+        if (m_localFailed)
+            showFailure(kLocalFailure, m_localReason);
+        else
+            showFailure(kStoreFailure, errorText(e));
+    }
+}
+
+// The status text alone does not say what to fix: the reason goes on the
+// screen the operator is left on.
+void Startup::showFailure(const QString &status, const QString &reason)
+{
+    if (!m_view.failureReason)
+        return;
+    m_view.failureReason->setText(status + QLatin1Char('\n') + reason);
+    m_view.failureReason->setToolTip(reason);
+    m_view.failureReason->show();
+}
+
+// This program holds the terminal, so a register row of it can only be left
+// by an earlier run that ended without closing; the sign-in registers it
+// afresh. A failure here is logged and the start goes on.
+void Startup::removeStaleTerminalRow()
+{
+    if (m_sessao.Cod_Terminal.isEmpty() || m_sessao.Cod_Filial.isEmpty())
+        return;
+    try {
+        DbQuery &q = m_dm.UniQuery1;
+        q.close();
+        q.clearSql();
+        q.addSql(SignInSql::terminalDelete(m_sessao.Cod_Filial, m_sessao.Cod_Terminal));
+        q.execute();
+    } catch (const std::exception &e) {
+        m_view.log(QStringLiteral("Não foi possível liberar o registro deixado por uma execução anterior deste "
+                                  "terminal: ") + errorText(e));
     }
 }
 

@@ -7,6 +7,8 @@
 class AppSettings;
 class DM;
 class ProfileEditor;
+class QLabel;
+class TerminalLock;
 class QMenu;
 class QTimer;
 class QWidget;
@@ -27,6 +29,8 @@ struct StartupView {
     MainTabs *tabs = nullptr;
     ProfileEditor *profileEditor = nullptr;
     QMenu *popupMenu = nullptr;
+    QLabel *failureReason = nullptr; // the start-up's failure and its reason, on "Configurações"
+    TerminalLock *terminalLock = nullptr;
     QTimer *timerMonitoraComandos = nullptr;
     std::function<void(const QString &)> log; // a line on the "Log" tab
     std::function<void()> requestEnd;         // end once the start-up returns
@@ -45,10 +49,15 @@ private:
     void loadBranch();
     void loadPrinters();
     QString serverText() const;
+    void showFailure(const QString &status, const QString &reason);
+    bool takeTerminal();
+    void removeStaleTerminalRow();
 
     SessaoTerminal &m_sessao;
     DM &m_dm;
     const AppSettings &m_settings;
     StartupView m_view;
     bool m_localFailed = false;
+    QString m_localReason;
+    QString m_journalledDefault; // the default a crashed run had switched away from
 };

@@ -10,8 +10,38 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QValidator>
 
 using namespace FormBuilder;
+
+namespace {
+
+// Drops control characters (tabs, line breaks, bells...) from whatever
+// reaches the edit, typed or pasted; the rest is kept as it came.
+class PrintableTextValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &pos) const override
+    {
+        int before = 0;
+        QString kept;
+        kept.reserve(input.size());
+        for (int i = 0; i < input.size(); ++i) {
+            if (input.at(i).category() == QChar::Other_Control) {
+                if (i < pos)
+                    ++before;
+                continue;
+            }
+            kept += input.at(i);
+        }
+        input = kept;
+        pos -= before;
+        return Acceptable;
+    }
+};
+
+} // namespace
 
 PrincipalTab::PrincipalTab(QWidget *tab) : TabPrincipal(tab)
 {
@@ -23,6 +53,8 @@ PrincipalTab::PrincipalTab(QWidget *tab) : TabPrincipal(tab)
     QFont obsFont = EdtObs->font();
     obsFont.setPixelSize(16);
     EdtObs->setFont(obsFont);
+    // Control characters typed or pasted would end up in the sale's observation.
+    EdtObs->setValidator(new PrintableTextValidator(EdtObs));
     QObject::connect(EdtObs, &QLineEdit::textEdited, EdtObs, [e = EdtObs](const QString &text) {
         const QString upper = text.toUpper();
         if (upper != text) {

@@ -18,5 +18,8 @@ QString parametersFolder() { return root() + QStringLiteral("Banco/"); }
 QString parametersFile() { return parametersFolder() + QStringLiteral("Parametros.db"); }
 QString trayIconFile() { return root() + QStringLiteral("Livre.ico"); }
 QString settingsFile() { return root() + QStringLiteral("Marvendo.ini"); }
+QString printerJournalFile() { return root() + QStringLiteral("ImpressoraPadrao.pendente"); }
+QString terminalLockFile() { return root() + QStringLiteral("Terminal.lock"); }
+QString reportTempFolder() { return root() + QStringLiteral("Temp/"); }
 
 } // namespace DataPaths

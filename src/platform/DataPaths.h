@@ -10,4 +10,7 @@ QString parametersFolder(); // root + "Banco/"
 QString parametersFile();   // root + "Banco/Parametros.db"
 QString trayIconFile();     // root + "Livre.ico"
 QString settingsFile();     // root + "Marvendo.ini"
+QString printerJournalFile(); // root + "ImpressoraPadrao.pendente": the default to put back
+QString terminalLockFile();   // root + "Terminal.lock": held by the running program
+QString reportTempFolder();   // root + "Temp/": report files on their way to the printer
 }

@@ -19,7 +19,10 @@ QString currentDefaultPrinterName();
 
 // Holds the switch for one production: the grouping printer becomes the
 // default (when named) and the start-up default comes back when the scope
-// ends, also when the production failed on the way (when named).
+// ends, also when the production failed on the way (when named). The default
+// to come back is journalled before the switch (PrinterJournal) and the
+// journal goes once the restore has taken: a crash in between is undone by
+// the next start. Throws when the journal cannot be written (no switch then).
 class DefaultPrinterSwitch {
 public:
     DefaultPrinterSwitch(const QString &impressoraAgrupamento, const QString &impressoraPadrao);
@@ -29,4 +32,5 @@ public:
 
 private:
     QString m_impressoraPadrao;
+    bool m_switched = false;
 };

@@ -2,11 +2,18 @@
 
 #include "DefaultPrinter.h"
 #include "Masks.h"
+#include "platform/DataPaths.h"
+#include "PrintJobWatch.h"
+#include "PrintSystem.h"
 #include "ReportSql.h"
+#include "storage/DbError.h"
 #include "storage/DbQuery.h"
 #include "ui/Guard.h"
+#include "ui/Messages.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QPdfWriter>
 #include <QGuiApplication>
 #include <QPrintPreviewDialog>
@@ -39,6 +46,63 @@ int unitNameColumn(const DbQuery &query)
     return -1;
 }
 
+QString errorText(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&e))
+        return db->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// While it lives, the print engine's spool files (customer data) go to the
+// terminal's own folder, which the next start empties, not to the shared
+// temporary folder where a crash would leave them.
+class PrivateSpoolFolder {
+public:
+    PrivateSpoolFolder() : m_hadOld(qEnvironmentVariableIsSet("TMPDIR")), m_old(qgetenv("TMPDIR"))
+    {
+        const QString dir = DataPaths::reportTempFolder();
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("TMPDIR", QFile::encodeName(QDir::toNativeSeparators(dir)));
+    }
+    ~PrivateSpoolFolder()
+    {
+        if (m_hadOld)
+            qputenv("TMPDIR", m_old);
+        else
+            qunsetenv("TMPDIR");
+    }
+    PrivateSpoolFolder(const PrivateSpoolFolder &) = delete;
+    PrivateSpoolFolder &operator=(const PrivateSpoolFolder &) = delete;
+
+private:
+    bool m_hadOld;
+    QByteArray m_old;
+};
+
+// The configured grouping printer must be there and take jobs: the switch
+// to a printer the system does not list would silently print elsewhere.
+void requireGroupingPrinter(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    const PrinterStatus status = printerStatus(name);
+    const QString reason = status.reason.isEmpty() ? QString() : QStringLiteral(": ") + status.reason;
+    switch (status.state) {
+    case PrinterStatus::State::Missing:
+        throw std::runtime_error(QStringLiteral("A impressora de agrupamento \"%1\" não existe no sistema.")
+                                     .arg(name).toStdString());
+    case PrinterStatus::State::NotAccepting:
+        throw std::runtime_error(QStringLiteral("A impressora de agrupamento \"%1\" não está aceitando trabalhos%2")
+                                     .arg(name, reason).toStdString());
+    case PrinterStatus::State::Unreachable:
+        throw std::runtime_error(QStringLiteral("O sistema de impressão não respondeu sobre a impressora \"%1\"%2")
+                                     .arg(name, reason).toStdString());
+    default:
+        return; // a stopped printer queues the job: its wait is reported after the print
+    }
+}
+
 } // namespace
 
 ReportProducer::ReportProducer(const ReportSetup &setup, const QString &telefoneSuporte)
@@ -49,13 +113,64 @@ ReportProducer::ReportProducer(const ReportSetup &setup, const QString &telefone
 void ReportProducer::produce(const ReportSetup &setup, DbQuery &clienteQuery, DbQuery &produtosQuery,
                              const ReportRequest &request, QWidget *parent)
 {
-    // Restored on every path, when there is a default to restore.
-    DefaultPrinterSwitch printer(setup.impressoraAgrupamento, setup.impressoraPadrao);
     m_setup = setup;
-    const ClienteInfo cliente = Busca_Cliente(clienteQuery, request.sequences.value(0));
-    Abre_Produtos(produtosQuery, request.sequences.join(QLatin1Char(',')));
-    Preenche_Relatorio(request.atendimento, cliente, request.operador, request.obs);
-    Executa_Relatorio(parent);
+    m_submitted = {};
+    try {
+        requireGroupingPrinter(setup.impressoraAgrupamento);
+        {
+            // Restored on every path, when there is a default to restore.
+            DefaultPrinterSwitch printer(setup.impressoraAgrupamento, setup.impressoraPadrao);
+            const ClienteInfo cliente = Busca_Cliente(clienteQuery, request.sequences.value(0));
+            Abre_Produtos(produtosQuery, request.sequences.join(QLatin1Char(',')));
+            Preenche_Relatorio(request.atendimento, cliente, request.operador, request.obs);
+            Executa_Relatorio(parent);
+        }
+        // Followed with the user's default already back.
+        if (m_submitted.id != 0)
+            followJob(request.atendimento, m_submitted, parent);
+    } catch (const std::exception &e) {
+        log(QStringLiteral("Agrupamento %1: a impressão falhou: %2").arg(request.atendimento, errorText(e)));
+        throw;
+    }
+}
+
+void ReportProducer::followJob(const QString &atendimento, const SubmittedJob &job, QWidget *parent)
+{
+    const JobStatus status = followPrintJob(job.printer, job.id, m_jobWatchMs);
+    const QString reason = status.reason.isEmpty() ? QStringLiteral("sem motivo informado") : status.reason;
+    switch (status.state) {
+    case JobStatus::State::Done:
+        return;
+    case JobStatus::State::Failed:
+        throw std::runtime_error(QStringLiteral("A impressora \"%1\" não imprimiu o trabalho %2: %3")
+                                     .arg(job.printer)
+                                     .arg(job.id)
+                                     .arg(reason)
+                                     .toStdString());
+    case JobStatus::State::Waiting:
+    case JobStatus::State::Unknown: {
+        // Not failed: the list still comes out when the printer resumes, so
+        // nobody should print it again. Why it waits is the printer's to say.
+        const QString printerReason = printerStatus(job.printer).reason;
+        const QString why = printerReason.isEmpty() ? reason
+                            : status.reason.isEmpty() || printerReason.contains(status.reason)
+                                ? printerReason
+                                : printerReason + QStringLiteral("; ") + status.reason;
+        const QString notice =
+            QStringLiteral("O relatório do agrupamento %1 está aguardando na impressora \"%2\" (%3). Ele sairá "
+                           "quando a impressora voltar; não é preciso reimprimir.")
+                .arg(atendimento, job.printer, why);
+        log(notice);
+        Messages::info(parent, notice);
+        return;
+    }
+    }
+}
+
+void ReportProducer::log(const QString &line) const
+{
+    if (m_log)
+        m_log(line);
 }
 
 ClienteInfo ReportProducer::Busca_Cliente(DbQuery &q, const QString &sequencia) const
@@ -151,14 +266,38 @@ void ReportProducer::printDirect()
     const QString printerName = currentDefaultPrinterName();
     if (printerName.isEmpty())
         throw std::runtime_error("Nenhuma impressora padrão está definida no sistema.");
+    // A switch the print system did not take would print elsewhere unseen.
+    if (!m_setup.impressoraAgrupamento.isEmpty() && printerName != m_setup.impressoraAgrupamento)
+        throw std::runtime_error(QStringLiteral("A impressora de agrupamento \"%1\" não pôde ser tornada a padrão "
+                                                "(a padrão é \"%2\").")
+                                     .arg(m_setup.impressoraAgrupamento, printerName)
+                                     .toStdString());
+    const PrinterStatus status = printerStatus(printerName);
+    if (status.state == PrinterStatus::State::NotAccepting || status.state == PrinterStatus::State::Missing)
+        throw std::runtime_error(QStringLiteral("A impressora \"%1\" não está aceitando trabalhos: %2")
+                                     .arg(printerName, status.reason)
+                                     .toStdString());
+
+    const QString docName = QStringLiteral("Agrupamento ") + m_report.labels.QRLlbCodAgrupamento;
+    const int before = latestJobId(printerName);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(printerName);
     printer.setCopyCount(1);
-    printer.setDocName(QStringLiteral("Agrupamento ") + m_report.labels.QRLlbCodAgrupamento);
-    m_report.print(printer);
+    printer.setDocName(docName);
+    {
+        const PrivateSpoolFolder spool;
+        m_report.print(printer);
+    }
     if (printer.printerState() == QPrinter::Error)
         throw std::runtime_error("A impressora \"" + printerName.toStdString()
                                  + "\" recusou o relatório.");
+    // The print engine does not say whether the print system took the job.
+    const QString refusal = lastPrintError();
+    m_submitted = {printerName, submittedJobId(printerName, docName, before)};
+    if (m_submitted.id == 0)
+        throw std::runtime_error(QStringLiteral("A impressora \"%1\" recusou o trabalho: %2")
+                                     .arg(printerName, refusal)
+                                     .toStdString());
 }
 
 void ReportProducer::showPreview(QWidget *parent)
@@ -179,7 +318,10 @@ void ReportProducer::showPreview(QWidget *parent)
     auto report = std::make_shared<GroupingReport>(m_report);
     QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview,
                      [report, preview](QPrinter *printer) {
-                         guarded(preview, [&] { report->print(*printer); });
+                         guarded(preview, [&] {
+                             const PrivateSpoolFolder spool;
+                             report->print(*printer);
+                         });
                      });
     if (auto *fitWidth = preview->findChild<QAction *>(QStringLiteral("fitWidthAction")))
         fitWidth->trigger();

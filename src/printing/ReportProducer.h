@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class DbQuery;
 class QWidget;
 
@@ -23,10 +25,20 @@ public:
     // With the grouping printer as the default (the start-up default comes
     // back on every path): the customer of the first sequence, the products,
     // the labels, then the print or the preview over parent.
+    // A grouping printer that is missing or refuses jobs fails the
+    // production before anything is switched. A direct print is followed
+    // until it has printed: a failed or refused job throws with the
+    // printer's reason; a job still waiting when the watch ends (a stopped
+    // printer) is reported as waiting, with a message and a log line. Every
+    // failure is logged before it is thrown.
     void produce(const ReportSetup &setup, DbQuery &clienteQuery, DbQuery &produtosQuery,
                  const ReportRequest &request, QWidget *parent);
 
     void setSetup(const ReportSetup &setup) { m_setup = setup; }
+    // Where the production's notices go (the "Log" tab).
+    void setLog(std::function<void(const QString &)> log) { m_log = std::move(log); }
+    // How long a direct print's job is followed.
+    void setJobWatchMs(int ms) { m_jobWatchMs = ms; }
 
     // The customer of a sequence of the branch (Filial.Ordem); empty values
     // when the sequence has none. The document is the CPF when
@@ -58,10 +70,20 @@ public:
     GroupingReport &report() { return m_report; }
 
 private:
+    struct SubmittedJob {
+        QString printer;
+        int id = 0;
+    };
+
     void printDirect();
     void showPreview(QWidget *parent);
+    void followJob(const QString &atendimento, const SubmittedJob &job, QWidget *parent);
+    void log(const QString &line) const;
 
     ReportSetup m_setup;
+    std::function<void(const QString &)> m_log;
+    int m_jobWatchMs = 20000;
+    SubmittedJob m_submitted; // the last direct print's job
     QString m_telefoneSuporte;
     GroupingReport m_report;
 };

@@ -19,6 +19,7 @@ public:
     int queryTimeoutSeconds = 15;
     bool trustServerCertificate = false; // ODBC Driver 18: accept a self-signed server
     int busyTimeoutMs = 5000;          // embedded store: wait on another terminal's lock
+    int printJobWatchSeconds = 20;     // how long a printed report's job is followed
 
     QString passwordTable;             // ten distinct characters standing for 0..9
     QString defaultProfilePassword = QStringLiteral("Pruvo947");

@@ -13,6 +13,17 @@
 
 namespace {
 
+// SQLite's own words, except for a store another terminal or program keeps
+// locked past the wait: the operator must read what happened and what to do.
+DbError engineError(sqlite3 *db, const QString &text)
+{
+    const int code = sqlite3_extended_errcode(db) & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return DbError(QStringLiteral("O banco de dados da loja está bloqueado por outro terminal ou programa que "
+                                      "o está gravando (database is locked). Aguarde alguns segundos e tente de novo."));
+    return DbError(text);
+}
+
 // SQL Server's catalogue, as far as the module reads it. Temporary, so that
 // the store file's own schema stays as the ERP script made it.
 const char *const catalogueViews = R"sql(
@@ -208,7 +219,7 @@ void runPlain(sqlite3 *db, const char *sql)
     if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db));
         sqlite3_free(error);
-        throw DbError(message);
+        throw engineError(db, message);
     }
 }
 
@@ -232,7 +243,7 @@ void runStatement(sqlite3 *db, sqlite3_stmt *stmt, const QList<SqlParam> &params
         rows << std::move(row);
     }
     if (rc != SQLITE_DONE)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw engineError(db, QString::fromUtf8(sqlite3_errmsg(db)));
     if (columns > 0) {
         result.columns = names;
         result.rows = std::move(rows);
@@ -329,7 +340,7 @@ SqlResult EmbeddedEngine::execute(const QString &sql, const QList<SqlParam> &par
                 sqlite3_stmt *raw = nullptr;
                 const char *next = nullptr;
                 if (sqlite3_prepare_v2(m_db, tail, int(end - tail), &raw, &next) != SQLITE_OK)
-                    throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+                    throw engineError(m_db, QString::fromUtf8(sqlite3_errmsg(m_db)));
                 tail = next;
                 if (!raw)
                     continue; // blanks or comments only
@@ -357,7 +368,7 @@ void EmbeddedEngine::forgetSchemaIfChanged()
     // Another terminal may have changed the schema too: SQLite's own counter says.
     sqlite3_stmt *raw = nullptr;
     if (sqlite3_prepare_v2(m_db, "PRAGMA schema_version", -1, &raw, nullptr) != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        throw engineError(m_db, QString::fromUtf8(sqlite3_errmsg(m_db)));
     const Statement stmt(raw);
     const int version = sqlite3_step(raw) == SQLITE_ROW ? sqlite3_column_int(raw, 0) : -1;
     if (version != m_schemaVersion) {
@@ -374,7 +385,7 @@ QList<SqlColumn> EmbeddedEngine::columnsOf(const QString &table)
         return *cached;
     sqlite3_stmt *raw = nullptr;
     if (sqlite3_prepare_v2(m_db, "SELECT name, type, pk FROM pragma_table_info(?1)", -1, &raw, nullptr) != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        throw engineError(m_db, QString::fromUtf8(sqlite3_errmsg(m_db)));
     const Statement stmt(raw);
     const QByteArray name = table.toUtf8();
     sqlite3_bind_text(raw, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);

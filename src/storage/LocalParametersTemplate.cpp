@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <cstddef>
@@ -39,6 +40,20 @@ bool writeIfMissing(const QString &path)
         throw std::runtime_error(QStringLiteral("Não foi possível criar %1.").arg(path).toStdString());
     file.setAutoRemove(false);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return true;
+}
+
+bool writeIfMissingOrEmpty(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.size() != 0)
+        return writeIfMissing(path);
+    // Replaced in one rename: the empty file stays until the template is whole.
+    QSaveFile file(path);
+    const QByteArray data = bytes();
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        throw std::runtime_error(QStringLiteral("Não foi possível gravar %1: %2")
+                                     .arg(path, file.errorString()).toStdString());
     return true;
 }
 

@@ -11,4 +11,7 @@ QByteArray bytes();
 // Returns true when it wrote the file. Throws std::runtime_error when the
 // file cannot be created.
 bool writeIfMissing(const QString &path);
+// As writeIfMissing, and also over a file of 0 bytes, which holds nothing
+// (a file with any content is never replaced).
+bool writeIfMissingOrEmpty(const QString &path);
 }

@@ -1,0 +1,1 @@
+marvendo_test(parameters_faults TIMEOUT 180)

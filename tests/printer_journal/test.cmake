@@ -1,0 +1,1 @@
+marvendo_test(printer_journal RESOURCE_LOCK cups TIMEOUT 120)

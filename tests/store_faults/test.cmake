@@ -1,0 +1,1 @@
+marvendo_test(store_faults TIMEOUT 120)

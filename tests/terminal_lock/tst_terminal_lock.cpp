@@ -1,0 +1,72 @@
+// One program per terminal: while the module runs on a terminal's data
+// folder, a second start says so and ends without touching anything; once
+// the first one is gone (killed), the next start takes the terminal over and
+// clears what the dead run left: its register row and its report files.
+#include "support/AppFixture.h"
+
+#include "app/Application.h"
+#include "platform/DataPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QTest>
+
+class TerminalLockTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { Application::setUp(); }
+
+    void secondProgram_endsWhileTheFirstRuns_thenTakesOverAfterItsDeath()
+    {
+        AppFixture app;
+        app.start(); // provisions the module's tables
+        app.stop();
+        QProcess first;
+        first.setProcessChannelMode(QProcess::ForwardedChannels);
+        first.start(QStringLiteral(MARVENDO_PROGRAM), {});
+        QVERIFY(first.waitForStarted());
+        // The first program holds the lock once its window has started (read,
+        // never taken here: a probe holding it would turn the first away).
+        QTRY_VERIFY_WITH_TIMEOUT([&first] {
+            QLockFile lock(DataPaths::terminalLockFile());
+            qint64 pid = 0;
+            return lock.getLockInfo(&pid, nullptr, nullptr) && pid == first.processId();
+        }(), 30000);
+
+        // What a run that died signed in leaves behind.
+        app.sql(QStringLiteral("INSERT INTO QN_Terminais (Cod_Terminal, Status_Terminal, Cod_Usuario, Cod_Filial) "
+                               "VALUES (7, 1, 12, 1)"));
+        QDir().mkpath(DataPaths::reportTempFolder());
+        const QString spool = DataPaths::reportTempFolder() + QStringLiteral("cups-spool-of-a-crash");
+        {
+            QFile f(spool);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("MARIA DA SILVA, CPF 123");
+        }
+
+        FrmPrincipal &second = app.start();
+        QVERIFY(second.endRequested());
+        QVERIFY2(app.messages().texts().join(QString()).contains(QStringLiteral("Este terminal já está aberto")),
+                 qPrintable(app.messages().texts().join(QLatin1Char('|'))));
+        QVERIFY(!second.session().Ping_OK); // it did not connect
+        QVERIFY(QFile::exists(spool));      // only the holder clears
+        QCOMPARE(app.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Terminais")).toInt(), 1);
+        app.stop();
+
+        first.kill();
+        QVERIFY(first.waitForFinished(10000));
+        app.messages().clear();
+        FrmPrincipal &taken = app.start();
+        QVERIFY(!taken.endRequested());
+        QVERIFY(taken.session().Ping_OK);
+        QVERIFY(app.messages().texts().isEmpty());
+        QVERIFY(!QFile::exists(spool));
+        QCOMPARE(app.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Terminais WHERE Cod_Terminal = 7")).toInt(), 0);
+    }
+};
+
+QTEST_MAIN(TerminalLockTest)
+#include "tst_terminal_lock.moc"

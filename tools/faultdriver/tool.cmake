@@ -1,0 +1,9 @@
+# The terminal's finalization as a small program that scripts/fault-sweep.sh
+# kills at chosen points, and its check of what the store and the printer
+# were left with.
+add_executable(marvendo-faultdriver ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+target_link_libraries(marvendo-faultdriver PRIVATE marvendo_features marvendo_printing marvendo_salewriter
+                      marvendo_platform Qt6::Widgets)
+target_compile_definitions(marvendo-faultdriver PRIVATE MARVENDO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+target_compile_options(marvendo-faultdriver PRIVATE -Wall -Wextra)
+set_target_properties(marvendo-faultdriver PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
