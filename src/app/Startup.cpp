@@ -16,6 +16,7 @@
 #include "platform/DataPaths.h"
 #include "platform/Platform.h"
 #include "printing/DefaultPrinter.h"
+#include "grouping/PendingReport.h"
 #include "printing/PrinterJournal.h"
 #include "storage/ConnectionProfile.h"
 #include "storage/DbError.h"
@@ -145,6 +146,14 @@ void Startup::FormShow()
 
     localParametersBlock();
     storeBlock();
+
+    // An earlier run ended between recording an attendance and printing it.
+    if (const int unprinted = PendingReport::read()) {
+        const QString notice = PendingReport::notice(unprinted);
+        m_view.log(notice);
+        Messages::info(window, notice);
+        PendingReport::clear();
+    }
 
     m_view.login->PnlLogin->setGeometry(window->rect());
     m_view.login->ImgLogin->setGeometry(m_view.login->PnlLogin->rect());

@@ -3,6 +3,7 @@
 #include "AttendanceRecorder.h"
 #include "AttendanceRules.h"
 #include "GroupingSql.h"
+#include "PendingReport.h"
 #include "PrincipalTab.h"
 #include "SequenceListModel.h"
 #include "printing/Masks.h"
@@ -330,9 +331,16 @@ void Attendance::finalize()
         m_tab.PnlAguardando->show();
         throw;
     }
+    const int numero = recorded.numero;
+    if (numero != 0) {
+        const QString unwritten = PendingReport::write(numero);
+        if (!unwritten.isEmpty() && m_hooks.log)
+            m_hooks.log(QStringLiteral("Não foi possível anotar o agrupamento %1 como pendente de impressão: %2")
+                            .arg(numero)
+                            .arg(unwritten));
+    }
     yieldEvents();
     leaveFinalizationMode();
-    const int numero = recorded.numero;
     if (!recorded.taken.isEmpty())
         Messages::info(m_hooks.window, takenNotice(recorded));
     // The report lists exactly what this attendance holds.
@@ -350,6 +358,8 @@ void Attendance::finalize()
                                             .arg(numero)
                                             .arg(text));
     }
+    // Printed, or its failure shown: nothing left for the next start to tell.
+    PendingReport::clear();
 
     m_tab.EdtObs->clear();
     m_tab.PnlAcionamento->show();

@@ -19,6 +19,7 @@ QString parametersFile() { return parametersFolder() + QStringLiteral("Parametro
 QString trayIconFile() { return root() + QStringLiteral("Livre.ico"); }
 QString settingsFile() { return root() + QStringLiteral("Marvendo.ini"); }
 QString printerJournalFile() { return root() + QStringLiteral("ImpressoraPadrao.pendente"); }
+QString pendingReportFile() { return root() + QStringLiteral("RelatorioPendente.pendente"); }
 QString terminalLockFile() { return root() + QStringLiteral("Terminal.lock"); }
 QString reportTempFolder() { return root() + QStringLiteral("Temp/"); }
 

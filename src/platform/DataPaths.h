@@ -11,6 +11,7 @@ QString parametersFile();   // root + "Banco/Parametros.db"
 QString trayIconFile();     // root + "Livre.ico"
 QString settingsFile();     // root + "Marvendo.ini"
 QString printerJournalFile(); // root + "ImpressoraPadrao.pendente": the default to put back
+QString pendingReportFile();  // root + "RelatorioPendente.pendente": an attendance recorded, its list not yet printed
 QString terminalLockFile();   // root + "Terminal.lock": held by the running program
 QString reportTempFolder();   // root + "Temp/": report files on their way to the printer
 }

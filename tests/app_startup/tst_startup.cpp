@@ -1,12 +1,14 @@
 #include "support/AppFixture.h"
 
 #include "app/Application.h"
+#include "grouping/PendingReport.h"
 #include "platform/DataPaths.h"
 #include "platform/Platform.h"
 #include "storage/LocalParametersTemplate.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -204,6 +206,22 @@ private Q_SLOTS:
         QCOMPARE(app.find<QTabWidget>(QStringLiteral("PageControl1"))->currentWidget()->objectName(),
                  QStringLiteral("TabParametros"));
         QVERIFY(app.find<QWidget>(QStringLiteral("PnlLogin"))->isVisible());
+    }
+
+    void unprintedAttendance_ofAnEarlierRun_isToldOnce()
+    {
+        AppFixture app;
+        QVERIFY(PendingReport::write(58).isEmpty());
+        FrmPrincipal &form = app.start();
+        const QString notice = QStringLiteral("O agrupamento 58 foi gravado, mas o programa foi encerrado antes de "
+                                              "imprimir a sua lista. Reimprima-o na aba Consultas.");
+        QCOMPARE(app.messages().texts(), QStringList{notice});
+        QVERIFY(control<QPlainTextEdit>(form, "MmLog")->toPlainText().contains(notice));
+        QVERIFY(!QFileInfo::exists(DataPaths::pendingReportFile()));
+        app.stop();
+        app.messages().clear();
+        app.start();
+        QVERIFY(app.messages().texts().isEmpty());
     }
 
     void storeUnreachable_leavesOnlyConfigurationAndLog()

@@ -1,6 +1,7 @@
 #include "support/AppFixture.h"
 
 #include "app/Application.h"
+#include "platform/DataPaths.h"
 #include "grouping/Attendance.h"
 #include "platform/Platform.h"
 #include "printing/ReportProducer.h"
@@ -186,6 +187,8 @@ private Q_SLOTS:
         QCOMPARE(labels.QRLblCliente, QStringLiteral("5001 - CARLOS PEREIRA"));
         QCOMPARE(labels.QRLblOperador, QStringLiteral("12 - 12-JOAO"));
         QCOMPARE(labels.QRLblObs, QStringLiteral("CLIENTE BALCAO"));
+
+        QVERIFY(!QFileInfo::exists(DataPaths::pendingReportFile())); // printed: nothing pending
 
         // Back to free, ready for the next customer.
         QCOMPARE(c.status(), 0);
