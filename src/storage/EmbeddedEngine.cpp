@@ -9,6 +9,10 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include <sqlite3.h>
 
 namespace {
@@ -253,6 +257,20 @@ void runStatement(sqlite3 *db, sqlite3_stmt *stmt, const QList<SqlParam> &params
 
 // The file could not be read or written (a share gone): the embedded
 // store's counterpart of a dropped link.
+// The identity of the file at path; empty when there is none.
+QByteArray fileIdentity(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
+#else
+    // An open file cannot be deleted or replaced on Windows.
+    return QFileInfo::exists(path) ? QByteArrayLiteral("present") : QByteArray();
+#endif
+}
+
 bool fileUnreachable(sqlite3 *db)
 {
     const int primary = sqlite3_errcode(db) & 0xFF;
@@ -261,9 +279,17 @@ bool fileUnreachable(sqlite3 *db)
 
 } // namespace
 
-EmbeddedEngine::EmbeddedEngine(const QString &filePath, int busyTimeoutMs)
-    : m_path(filePath), m_busyTimeoutMs(busyTimeoutMs)
+EmbeddedEngine::EmbeddedEngine(const QString &filePath, int busyTimeoutMs, Missing missing)
+    : m_path(filePath), m_busyTimeoutMs(busyTimeoutMs), m_missing(missing)
 {
+}
+
+void EmbeddedEngine::checkSameFile() const
+{
+    if (fileIdentity(m_path) != m_fileId)
+        throw DbError(QStringLiteral("O arquivo do banco embutido foi removido ou substituído enquanto o programa o "
+                                     "usava: ") + m_path,
+                      DbError::Kind::LinkBroken);
 }
 
 EmbeddedEngine::~EmbeddedEngine() { close(); }
@@ -274,9 +300,13 @@ void EmbeddedEngine::open()
         return;
     // A reopen takes the store that was there: a vanished file (a share
     // gone, a file moved) must not come back as an empty store.
-    const int create = m_openedBefore ? 0 : SQLITE_OPEN_CREATE;
-    if (m_openedBefore && !QFileInfo::exists(m_path))
-        throw DbError(QStringLiteral("Arquivo do banco não encontrado: ") + m_path, DbError::Kind::LinkBroken);
+    const bool mayCreate = !m_openedBefore && m_missing == Missing::Create;
+    const int create = mayCreate ? SQLITE_OPEN_CREATE : 0;
+    if (!mayCreate && !QFileInfo::exists(m_path))
+        throw DbError(QStringLiteral("Arquivo do banco não encontrado: ") + m_path
+                          + QStringLiteral(" (o programa não cria um banco vazio no lugar; confira Store/EmbeddedFile "
+                                           "em Marvendo.ini)"),
+                      m_openedBefore ? DbError::Kind::LinkBroken : DbError::Kind::Statement);
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | create, nullptr);
     if (rc != SQLITE_OK) {
@@ -298,6 +328,7 @@ void EmbeddedEngine::open()
         throw;
     }
     m_openedBefore = true;
+    m_fileId = fileIdentity(m_path);
 }
 
 void EmbeddedEngine::close()
@@ -318,6 +349,7 @@ SqlResult EmbeddedEngine::execute(const QString &sql, const QList<SqlParam> &par
 {
     if (!m_db)
         throw DbError(QStringLiteral("The embedded store is not open."), DbError::Kind::LinkBroken);
+    checkSameFile();
     const QList<QList<SqlToken>> statements = SqlTranslator::statements(sql);
     const auto toRun = std::count_if(statements.cbegin(), statements.cend(), SqlTranslator::runsSomething);
 
@@ -408,6 +440,7 @@ void EmbeddedEngine::beginBranchTransaction(const QString &)
         throw DbError(QStringLiteral("A transaction is already open on the embedded store."));
     if (!m_db)
         throw DbError(QStringLiteral("The embedded store is not open."), DbError::Kind::LinkBroken);
+    checkSameFile();
     runPlain(m_db, "BEGIN IMMEDIATE");
     m_inTransaction = true;
 }

@@ -12,7 +12,10 @@ struct sqlite3;
 // Several processes may share one file: WAL mode and a busy time-out.
 class EmbeddedEngine : public StoreEngine {
 public:
-    explicit EmbeddedEngine(const QString &filePath, int busyTimeoutMs = 5000);
+    // The program opens only a store that exists; the demo tool and the
+    // tests build theirs.
+    enum class Missing { Create, Refuse };
+    explicit EmbeddedEngine(const QString &filePath, int busyTimeoutMs = 5000, Missing missing = Missing::Create);
     ~EmbeddedEngine() override;
 
     void open() override;
@@ -32,6 +35,9 @@ public:
 
 private:
     QList<SqlColumn> columnsOf(const QString &table);
+    // The file as opened is still the one at its path: a store deleted or
+    // replaced under the program must not take writes that nobody sees.
+    void checkSameFile() const;
     void forgetSchemaIfChanged();
 
     QString m_path;
@@ -39,6 +45,8 @@ private:
     sqlite3 *m_db = nullptr;
     bool m_inTransaction = false;
     bool m_openedBefore = false;
+    Missing m_missing = Missing::Create;
+    QByteArray m_fileId; // device and inode of the opened file
     SqlSession m_session; // SET DATEFORMAT lasts as long as the connection
     QHash<QString, QList<SqlColumn>> m_columns;
     int m_schemaVersion = -1;

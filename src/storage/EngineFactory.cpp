@@ -8,7 +8,8 @@ std::unique_ptr<StoreEngine> StoreConnection::makeEngine(const AppSettings &sett
                                                          const ConnectionProfile &profile)
 {
     if (settings.engine == AppSettings::Engine::Embedded)
-        return std::make_unique<EmbeddedEngine>(settings.embeddedFile, settings.busyTimeoutMs);
+        return std::make_unique<EmbeddedEngine>(settings.embeddedFile, settings.busyTimeoutMs,
+                                                EmbeddedEngine::Missing::Refuse);
     OdbcEngine::Options options;
     options.driver = settings.odbcDriver;
     options.loginTimeoutSeconds = settings.loginTimeoutSeconds;

@@ -24,6 +24,11 @@ private Q_SLOTS:
         AppFixture app;
         app.start(); // provisions the module's tables
         app.stop();
+        // A leftover row the first program removes once its start-up, and so
+        // its clean-up, is over.
+        const QString leftover = QStringLiteral("INSERT INTO QN_Terminais (Cod_Terminal, Status_Terminal, Cod_Usuario, "
+                                                "Cod_Filial) VALUES (7, 1, 12, 1)");
+        app.sql(leftover);
         QProcess first;
         first.setProcessChannelMode(QProcess::ForwardedChannels);
         first.start(QStringLiteral(MARVENDO_PROGRAM), {});
@@ -35,10 +40,10 @@ private Q_SLOTS:
             qint64 pid = 0;
             return lock.getLockInfo(&pid, nullptr, nullptr) && pid == first.processId();
         }(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Terminais")).toInt(), 0, 30000);
 
         // What a run that died signed in leaves behind.
-        app.sql(QStringLiteral("INSERT INTO QN_Terminais (Cod_Terminal, Status_Terminal, Cod_Usuario, Cod_Filial) "
-                               "VALUES (7, 1, 12, 1)"));
+        app.sql(leftover);
         QDir().mkpath(DataPaths::reportTempFolder());
         const QString spool = DataPaths::reportTempFolder() + QStringLiteral("cups-spool-of-a-crash");
         {

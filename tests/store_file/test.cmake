@@ -1,0 +1,1 @@
+marvendo_test(store_file TIMEOUT 60)
