@@ -81,6 +81,7 @@ private Q_SLOTS:
     void polling_listsOnlyQualifyingSales();
     void polling_columnsOrderAndMissingWeight();
     void polling_dayRangeMatchesTheDateTextAtTheDaysEdges();
+    void polling_seeksTheBranchAndDateIndex();
 
     void signIn_operatorQueryTakesActiveStaffWithProfile();
     void signIn_branchQueryMatchesBranchAndUser();
@@ -193,6 +194,31 @@ void TestStoreStatements::polling_dayRangeMatchesTheDateTextAtTheDaysEdges()
         return;
     }
     QFAIL("the server's day turned twice while the case ran");
+}
+
+// On a store with history the poll reads today's sales of the branch
+// through the (branch, date) index, with the statistics the engine keeps.
+void TestStoreStatements::polling_seeksTheBranchAndDateIndex()
+{
+    PollingStore p;
+    for (int i = 1; i <= 200; ++i) {
+        FixtureSale s = p.sale(i);
+        s.efetivadoEm = s.efetivadoEm.addDays(-i / 4);
+        s.ordemVendedor2 = i % 20 != 0;
+        p.store.addSale(s);
+    }
+    StoreConnection reopened(std::make_unique<EmbeddedEngine>(p.store.filePath()));
+    reopened.open();
+    QString sql = GroupingSql::polling(QString::number(p.ordemFilial), QStringLiteral("10"));
+    sql.replace(QStringLiteral("Select Sequencia"), QStringLiteral("EXPLAIN QUERY PLAN Select Sequencia"));
+    const SqlResult plan = reopened.execute(sql);
+    QStringList details;
+    for (const QVariantList &row : plan.rows)
+        details << row.value(int(plan.columns.indexOf(QStringLiteral("detail")))).toString();
+    QVERIFY2(details.filter(QStringLiteral("IX_Movimento_Filial_Efetivado (Ordem_Filial=? AND "
+                                           "Data_Efetivado_Financeiro>? AND Data_Efetivado_Financeiro<?)"))
+                 .size() == 1,
+             qPrintable(details.join(QLatin1String(" | "))));
 }
 
 void TestStoreStatements::polling_columnsOrderAndMissingWeight()
