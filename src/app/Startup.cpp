@@ -173,8 +173,11 @@ void Startup::storeBlock()
         ModuleTables(dm.UniConnection1, dm.UniQuery1).CriaTabelasModulo();
         loadBranch();
         loadPrinters();
-        // No default printer is no failure: there is then nothing to restore.
-        s.Impressora_Padrao = currentDefaultPrinterName();
+        // Read just after the window shows, so loading the print system does
+        // not delay it; still before any sign-in, which needs input events
+        // queued after this. No default printer is no failure: there is then
+        // nothing to restore.
+        QTimer::singleShot(0, login.PnlLogin, [&s] { s.Impressora_Padrao = currentDefaultPrinterName(); });
         login.EdtCodUsuario->setFocus();
         s.Ping_OK = true;
     } catch (const std::exception &e) {
