@@ -1,9 +1,14 @@
 // The attendance loop against the raw cost of the same work, in one run:
-//  - a poll tick with 1,000 listed sequences vs the bare polling statement
-//    on sqlite3 plus a walk over its rows;
-//  - the store writes of a finalization of 100 sequences vs the same
-//    statements run bare on sqlite3.
+//  - a poll tick with 1,000 listed sequences vs the poll written by hand on
+//    bare sqlite3 (common/BarePolling.h);
+//  - the store writes of a finalization of 100 sequences vs the same writes
+//    by hand on bare sqlite3: prepared once, values bound, the program's
+//    synchronous setting.
+// Each benchmark leaves the store as it found it, so any order gives the
+// same results (--benchmark_enable_random_interleaving=true).
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_grouping
+#include "common/BarePolling.h"
+
 #include "session/DM.h"
 #include "grouping/PrincipalTab.h"
 #include "salewriter/SaleWriter.h"
@@ -14,7 +19,7 @@
 #include "platform/Platform.h"
 #include "storage/EmbeddedEngine.h"
 #include "storage/ModuleTables.h"
-#include "storage/SqlTranslator.h"
+#include "storage/SqlFunctions.h"
 #include "storage/StoreScript.h"
 #include "ui/Widgets.h"
 
@@ -70,32 +75,19 @@ sqlite3 *openBare()
     sqlite3_open(storePath().toUtf8().constData(), &db);
     EmbeddedEngine::registerFunctions(db);
     sqlite3_busy_timeout(db, 5000);
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr); // as the engine sets it
     return db;
 }
 
 void BM_BarePollingStatement(benchmark::State &state)
 {
     sqlite3 *db = openBare();
-    const QByteArray sql =
-        SqlTranslator::translate(GroupingSql::polling(QStringLiteral("11"), QStringLiteral("12"))).sql.toUtf8();
-    for (auto _ : state) {
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-        int rows = 0;
-        double sum = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                if (sqlite3_column_type(st, c) == SQLITE_TEXT)
-                    benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                else
-                    sum += sqlite3_column_double(st, c);
-            }
-            ++rows;
+    {
+        BarePolling polling(db);
+        for (auto _ : state) {
+            if (polling.poll(11, 12) != kListed)
+                state.SkipWithError("wrong row count");
         }
-        sqlite3_finalize(st);
-        if (rows != kListed)
-            state.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(sum);
     }
     sqlite3_close(db);
 }
@@ -139,36 +131,71 @@ QStringList finalizedSequences()
     return s;
 }
 
+// A prepared statement of the bare baseline, reset after each step.
+class Prepared {
+public:
+    Prepared(sqlite3 *db, const char *sql) { sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_st, nullptr); }
+    ~Prepared() { sqlite3_finalize(m_st); }
+    Prepared(const Prepared &) = delete;
+    Prepared &operator=(const Prepared &) = delete;
+    sqlite3_stmt *operator*() const { return m_st; }
+    // Steps to the end; returns the first column of the last row, if any.
+    int run()
+    {
+        int first = 0;
+        while (sqlite3_step(m_st) == SQLITE_ROW)
+            first = sqlite3_column_int(m_st, 0);
+        sqlite3_reset(m_st);
+        return first;
+    }
+
+private:
+    sqlite3_stmt *m_st = nullptr;
+};
+
 void BM_BareFinalizationWrites(benchmark::State &state)
 {
     sqlite3 *db = openBare();
     const QStringList seqs = finalizedSequences();
-    auto exec = [db](const QString &tsql) {
-        const QByteArray sql = SqlTranslator::translate(tsql).sql.toUtf8();
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-        int prox = 0;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            prox = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-        return prox;
-    };
-    for (auto _ : state) {
-        state.PauseTiming();
-        sqlite3_exec(db, kUngroupFinalized, nullptr, nullptr, nullptr);
-        state.ResumeTiming();
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        const int n = exec(GroupingSql::nextNumber(QStringLiteral("1"))) + 1;
-        exec(QStringLiteral("INSERT INTO QN_Atendimento_Agrupado ( Atendimento, Cod_Filial, Operador, Obs ) VALUES "
-                            "(%1,1,12,'BALCAO')").arg(n));
-        for (const QString &seq : seqs) {
-            exec(QStringLiteral("Update Movimento Set Observacao = 'Agrup.: %1 Obs.: BALCAO', Ordem_Vendedor2 = 1 "
-                                "Where Ordem_Filial in (11) and Sequencia = %2 and Ordem_Vendedor2 = 0").arg(n).arg(seq));
-            exec(QStringLiteral("INSERT INTO QN_Agrupamento_Sequencias ( Ordem_Atendimento, Sequencia, Data_Hora, "
-                                "Cod_Filial ) VALUES (%1,%2,GetDate(),1)").arg(n).arg(seq));
+    {
+        Prepared begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT");
+        Prepared number(db, "SELECT Atendimento FROM QN_Atendimento_Agrupado WHERE Cod_Filial = ?1 "
+                            "ORDER BY Ordem DESC LIMIT 1");
+        Prepared attendance(db, "INSERT INTO QN_Atendimento_Agrupado (Atendimento, Cod_Filial, Operador, Obs) "
+                                "VALUES (?1, ?2, ?3, ?4)");
+        Prepared mark(db, "UPDATE Movimento SET Observacao = ?1, Ordem_Vendedor2 = 1 WHERE Ordem_Filial = ?2 "
+                          "AND Sequencia = ?3 AND Ordem_Vendedor2 = 0");
+        Prepared link(db, "INSERT INTO QN_Agrupamento_Sequencias (Ordem_Atendimento, Sequencia, Data_Hora, "
+                          "Cod_Filial) VALUES (?1, ?2, ?3, ?4)");
+        for (auto _ : state) {
+            state.PauseTiming();
+            sqlite3_exec(db, kUngroupFinalized, nullptr, nullptr, nullptr);
+            state.ResumeTiming();
+            begin.run();
+            sqlite3_bind_int(*number, 1, 1);
+            const int n = number.run() + 1;
+            sqlite3_bind_int(*attendance, 1, n);
+            sqlite3_bind_int(*attendance, 2, 1);
+            sqlite3_bind_int(*attendance, 3, 12);
+            sqlite3_bind_text(*attendance, 4, "BALCAO", -1, SQLITE_STATIC);
+            attendance.run();
+            const QByteArray observacao = QStringLiteral("Agrup.: %1 Obs.: BALCAO").arg(n).toUtf8();
+            const QByteArray agora = SqlFunctions::storedDateTime(QDateTime::currentDateTime()).toUtf8();
+            for (const QString &seq : seqs) {
+                sqlite3_bind_text(*mark, 1, observacao.constData(), int(observacao.size()), SQLITE_STATIC);
+                sqlite3_bind_int(*mark, 2, 11);
+                sqlite3_bind_int(*mark, 3, seq.toInt());
+                mark.run();
+                sqlite3_bind_int(*link, 1, n);
+                sqlite3_bind_int(*link, 2, seq.toInt());
+                sqlite3_bind_text(*link, 3, agora.constData(), int(agora.size()), SQLITE_STATIC);
+                sqlite3_bind_int(*link, 4, 1);
+                link.run();
+            }
+            commit.run();
         }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
+    sqlite3_exec(db, kUngroupFinalized, nullptr, nullptr, nullptr);
     sqlite3_close(db);
 }
 
@@ -190,6 +217,7 @@ void BM_FinalizationWrites(benchmark::State &state)
         if (AttendanceRecorder::record(c, number, writes, a).numero == 0)
             state.SkipWithError("nothing recorded");
     }
+    c.execute(QString::fromLatin1(kUngroupFinalized));
 }
 
 } // namespace
@@ -207,6 +235,12 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     g_dir = &dir;
     buildStore();
+    {
+        // The statistics the engine keeps, taken before any benchmark opens the store.
+        sqlite3 *db = openBare();
+        sqlite3_exec(db, "PRAGMA analysis_limit=400; ANALYZE", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

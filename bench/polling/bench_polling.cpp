@@ -1,14 +1,18 @@
-// The polling statement on the embedded store, as the program runs it
-// (DbQuery: translation, statement, rows kept as values), against the same
-// query written by hand for SQLite and stepped through the sqlite3 C API on
-// the same file, functions and collation. Store: 1,000 qualifying sales of
-// today among 100,000 others. Prints the ratio at the end.
+// One poll of the attendance loop on the embedded store, as the program runs
+// it (DbQuery: translation, statement, rows kept as values), against the same
+// poll written by hand on bare sqlite3 (common/BarePolling.h), on stores of
+// 10 k, 100 k and 1 M sales. A store: 5 branches of 200 sales a day each,
+// 95 % of the history grouped; today the operator has 5 sales listed (and 150
+// on a second 100 k store, to weigh the cost per listed row). Prints the
+// ratios at the end: the poll must stay flat as the history grows.
+// --no-1m leaves out the 1 M store (built in well under a minute).
+
+#include "common/BarePolling.h"
 
 #include "grouping/GroupingSql.h"
 #include "platform/Platform.h"
 #include "storage/DbQuery.h"
 #include "storage/EmbeddedEngine.h"
-#include "storage/SqlFunctions.h"
 #include "storage/StoreConnection.h"
 #include "storage/StoreScript.h"
 
@@ -19,31 +23,23 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr int kQualifying = 1000;
-constexpr int kOthers = 100000;
-constexpr int kOrdemFilial = 11;
-constexpr int kOutraFilial = 12;
-constexpr int kStaff = 51;      // Ordem 1 is the operator, code 10
+constexpr int kBranches = 5;
+constexpr int kFirstBranch = 11;   // Ordem 11..15; the operator's branch is 11
+constexpr int kPerDay = 200 * kBranches;
+constexpr int kOperator = 1;       // Funcionarios.Ordem of code 10
+constexpr int kOperatorCode = 10;
+constexpr int kStaff = 51;
 constexpr int kCustomers = 50;
-
-// What the translator makes of the polling statement, written by hand.
-const char *const kHandWritten =
-    "Select Sequencia, Preco_Final_Somado, Qtde_Total_Prod, M.Ordem, Data, FC.Ordem_Caixa, Tipo_Operacao, "
-    "C.Codigo as Cod_Cli, C.Nome as Nome_Cli, Ordem_Financeiro, ifnull(M.Peso_Final,0) Peso_Final "
-    "From Movimento M, Financeiro_Contas FC, Funcionarios F, Cli_For C "
-    "Where M.Ordem_Financeiro = FC.Ordem and Tipo_Operacao in ('VPC','VND') and M.Ordem_filial in (11) "
-    "and Desefetivado_Financeiro = 0 and Desefetivado_Estoque = 0 and Efetivado_Financeiro = 1 "
-    "and M.Ordem_Vendedor1 = F.Ordem and M.Ordem_Cli_For = C.Ordem "
-    "and format(Data_Efetivado_Financeiro,'dd/MM/yyyy') = format(getdate(),'dd/MM/yyyy') "
-    "and F.Codigo = 10 and M.Ordem_Vendedor2 = 0 and Referencia_Interna = '' Order By Sequencia Desc";
 
 void check(sqlite3 *db, int rc)
 {
@@ -51,67 +47,51 @@ void check(sqlite3 *db, int rc)
         throw std::runtime_error(sqlite3_errmsg(db));
 }
 
-struct Sale {
-    int filial = kOrdemFilial;
-    int vendedor = 1;
-    QDateTime efetivado;
-    bool efetivadoFlag = true;
-    bool desefFinanceiro = false;
-    bool desefEstoque = false;
-    int vendedor2 = 0;
-    const char *tipo = "VND";
-    const char *referencia = "";
+struct Shape {
+    int sales;
+    int listed;
+    std::string name() const { return "sales:" + std::to_string(sales) + "/listed:" + std::to_string(listed); }
 };
 
-// The others: mostly other salespeople and the operator's grouped past sales,
-// and each way a sale of the operator can miss today's poll.
-Sale other(int i, const QDateTime &now)
+struct Row {
+    int filial, vendedor, vendedor2 = 0, efetivado = 1, desefFin = 0, desefEst = 0;
+    const char *tipo = "VND";
+    const char *referencia = "";
+    QDateTime when;
+};
+
+// Sale i of a store of n: the last kPerDay are today's. Among today's sales
+// of branch 11 the first `listed` qualify, the next five are the operator's
+// but each misses the poll one way.
+Row saleAt(int i, const Shape &shape, const QDate &today)
 {
-    Sale s;
-    const QDateTime pastDay = now.addDays(-1 - i % 365);
-    switch (i % 20) {
-    case 10: case 11: case 12: case 13: case 14:
-        s.efetivado = pastDay;
-        s.vendedor2 = 1;
-        break;
-    case 15:
-        s.efetivado = pastDay;
-        break;
-    case 16:
-        s.efetivado = now;
-        s.filial = kOutraFilial;
-        break;
-    case 17:
-        s.efetivado = now;
-        (i % 40 < 20 ? s.desefFinanceiro : s.desefEstoque) = true;
-        break;
-    case 18:
-        s.efetivado = now;
-        if (i % 40 < 20)
-            s.efetivadoFlag = false;
-        else
-            s.tipo = "DEV";
-        break;
-    case 19:
-        s.efetivado = now;
-        if (i % 40 < 20)
-            s.vendedor2 = 1;
-        else
-            s.referencia = "123";
-        break;
-    default:
-        s.vendedor = 2 + i % (kStaff - 1);
-        s.filial = i % 3 ? kOrdemFilial : kOutraFilial;
-        s.efetivado = i % 4 ? pastDay : now;
-        s.vendedor2 = i % 2;
-        break;
+    Row r;
+    r.filial = kFirstBranch + i % kBranches;
+    const int daysBack = (shape.sales - 1 - i) / kPerDay;
+    r.when = today.addDays(-daysBack).startOfDay().addSecs((i % kPerDay) * 43);
+    if (daysBack > 0) {
+        r.vendedor = i % 7 == 0 ? kOperator : 2 + i % (kStaff - 1);
+        r.vendedor2 = i % 20 != 0;
+        return r;
     }
-    return s;
+    const int k = (i - (shape.sales - kPerDay)) / kBranches;
+    r.vendedor = r.filial == kFirstBranch && k < shape.listed + 5 ? kOperator : 2 + i % (kStaff - 1);
+    if (r.filial != kFirstBranch || k < shape.listed)
+        return r;
+    switch (k - shape.listed) {
+    case 0: r.vendedor2 = 1; break;
+    case 1: r.desefFin = 1; break;
+    case 2: r.desefEst = 1; break;
+    case 3: r.tipo = "DEV"; break;
+    case 4: r.referencia = "123"; break;
+    default: break;
+    }
+    return r;
 }
 
-// Builds the store through the ERP script, then fills it in one transaction
-// on a bare connection: 101,000 sales through DbQuery would take minutes.
-void buildStore(const QString &path)
+// The ERP script through the program, then a bulk load on bare sqlite3 with
+// prepared statements, and the statistics the engine keeps at open.
+void buildStore(const QString &path, const Shape &shape)
 {
     {
         StoreConnection connection(std::make_unique<EmbeddedEngine>(path));
@@ -121,11 +101,11 @@ void buildStore(const QString &path)
     sqlite3 *db = nullptr;
     check(db, sqlite3_open(path.toUtf8().constData(), &db));
     EmbeddedEngine::registerFunctions(db);
-    check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
+    check(db, sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr));
     for (int i = 1; i <= kStaff; ++i) {
         const std::string sql = "INSERT INTO Funcionarios (Ordem, Codigo, Apelido, Nome, Senha, Inativo) VALUES ("
-                                + std::to_string(i) + "," + std::to_string(i == 1 ? 10 : 100 + i) + ",'V"
-                                + std::to_string(i) + "','VENDEDOR " + std::to_string(i) + "','',0)";
+                                + std::to_string(i) + "," + std::to_string(i == kOperator ? kOperatorCode : 100 + i)
+                                + ",'V" + std::to_string(i) + "','VENDEDOR " + std::to_string(i) + "','',0)";
         check(db, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr));
     }
     for (int i = 1; i <= kCustomers; ++i) {
@@ -133,7 +113,6 @@ void buildStore(const QString &path)
                                 + std::to_string(9000000000LL + i) + ",'CLIENTE " + std::to_string(i) + "')";
         check(db, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr));
     }
-
     sqlite3_stmt *account = nullptr, *sale = nullptr;
     check(db, sqlite3_prepare_v2(db, "INSERT INTO Financeiro_Contas (Ordem, Ordem_Caixa) VALUES (?, 1)", -1, &account,
                                  nullptr));
@@ -144,25 +123,19 @@ void buildStore(const QString &path)
                                  "Desefetivado_Financeiro, Desefetivado_Estoque, Referencia_Interna) "
                                  "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
                                  -1, &sale, nullptr));
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime today = now.date().startOfDay().addSecs(now.date().startOfDay().secsTo(now) / 2);
-    std::map<int, int> sequencia;
-    for (int i = 0; i < kOthers + kQualifying; ++i) {
-        Sale s;
-        if (i % 101 == 100) // the qualifying sales, spread through the others
-            s.efetivado = today;
-        else
-            s = other(i, today);
+    const QDate today = QDate::currentDate();
+    for (int i = 0; i < shape.sales; ++i) {
+        const Row r = saleAt(i, shape, today);
         const int ordem = i + 1;
         sqlite3_bind_int(account, 1, ordem);
         check(db, sqlite3_step(account));
         sqlite3_reset(account);
 
-        const QByteArray when = SqlFunctions::storedDateTime(s.efetivado).toUtf8();
-        sqlite3_bind_int(sale, 1, s.filial);
-        sqlite3_bind_int(sale, 2, ++sequencia[s.filial]);
-        sqlite3_bind_text(sale, 3, when.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(sale, 4, s.tipo, -1, SQLITE_STATIC);
+        const QByteArray when = SqlFunctions::storedDateTime(r.when).toUtf8();
+        sqlite3_bind_int(sale, 1, r.filial);
+        sqlite3_bind_int(sale, 2, i / kBranches + 1);
+        sqlite3_bind_text(sale, 3, when.constData(), int(when.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(sale, 4, r.tipo, -1, SQLITE_STATIC);
         sqlite3_bind_double(sale, 5, 10 + i % 500);
         sqlite3_bind_double(sale, 6, 1 + i % 7);
         if (i % 9 == 0)
@@ -171,44 +144,43 @@ void buildStore(const QString &path)
             sqlite3_bind_double(sale, 7, 0.5 * (i % 11));
         sqlite3_bind_int(sale, 8, ordem);
         sqlite3_bind_int(sale, 9, 1 + i % kCustomers);
-        sqlite3_bind_int(sale, 10, s.vendedor);
-        sqlite3_bind_int(sale, 11, s.vendedor2);
-        sqlite3_bind_int(sale, 12, s.efetivadoFlag);
-        sqlite3_bind_text(sale, 13, when.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(sale, 14, s.desefFinanceiro);
-        sqlite3_bind_int(sale, 15, s.desefEstoque);
-        sqlite3_bind_text(sale, 16, s.referencia, -1, SQLITE_STATIC);
+        sqlite3_bind_int(sale, 10, r.vendedor);
+        sqlite3_bind_int(sale, 11, r.vendedor2);
+        sqlite3_bind_int(sale, 12, r.efetivado);
+        sqlite3_bind_text(sale, 13, when.constData(), int(when.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(sale, 14, r.desefFin);
+        sqlite3_bind_int(sale, 15, r.desefEst);
+        sqlite3_bind_text(sale, 16, r.referencia, -1, SQLITE_STATIC);
         check(db, sqlite3_step(sale));
         sqlite3_reset(sale);
     }
     sqlite3_finalize(account);
     sqlite3_finalize(sale);
-    check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+    check(db, sqlite3_exec(db, "COMMIT; PRAGMA analysis_limit=400; ANALYZE", nullptr, nullptr, nullptr));
     sqlite3_close(db);
 }
 
 struct Store {
-    QTemporaryDir dir;
-    QString path = dir.filePath(QStringLiteral("loja.db"));
-    Store() { buildStore(path); }
+    Shape shape;
+    QString path;
 };
 
-Store &store()
+std::vector<Store> &stores()
 {
-    static Store s;
+    static std::vector<Store> s;
     return s;
 }
 
-void BM_PollingThroughDbQuery(benchmark::State &state)
+void pollThroughDbQuery(benchmark::State &state, const Store &store)
 {
-    StoreConnection connection(std::make_unique<EmbeddedEngine>(store().path));
+    StoreConnection connection(std::make_unique<EmbeddedEngine>(store.path));
     connection.open();
     DbQuery q(connection);
     const QStringList columns = {"Sequencia", "Preco_Final_Somado", "Qtde_Total_Prod", "Ordem", "Data", "Ordem_Caixa",
                                  "Tipo_Operacao", "Cod_Cli", "Nome_Cli", "Ordem_Financeiro", "Peso_Final"};
     int rows = 0;
     for (auto _ : state) {
-        q.setSql(GroupingSql::polling(QString::number(kOrdemFilial), QStringLiteral("10")));
+        q.setSql(GroupingSql::polling(QString::number(kFirstBranch), QString::number(kOperatorCode)));
         q.open();
         rows = 0;
         for (q.first(); !q.eof(); q.next(), ++rows) {
@@ -216,65 +188,42 @@ void BM_PollingThroughDbQuery(benchmark::State &state)
                 benchmark::DoNotOptimize(q.value(c));
         }
     }
-    if (rows != kQualifying)
+    if (rows != store.shape.listed)
         state.SkipWithError("the poll did not list exactly the qualifying sales");
-    state.counters["rows"] = rows;
 }
 
-void BM_PollingRawSqlite(benchmark::State &state)
+void pollBare(benchmark::State &state, const Store &store)
 {
     sqlite3 *db = nullptr;
-    check(db, sqlite3_open(store().path.toUtf8().constData(), &db));
-    EmbeddedEngine::registerFunctions(db);
+    check(db, sqlite3_open(store.path.toUtf8().constData(), &db));
+    EmbeddedEngine::registerFunctions(db); // the file's columns name the engine's collation
     int rows = 0;
-    for (auto _ : state) {
-        sqlite3_stmt *stmt = nullptr;
-        check(db, sqlite3_prepare_v2(db, kHandWritten, -1, &stmt, nullptr));
-        rows = 0;
-        const int columns = sqlite3_column_count(stmt);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            ++rows;
-            for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(stmt, c)) {
-                case SQLITE_INTEGER:
-                    benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c));
-                    break;
-                case SQLITE_FLOAT:
-                    benchmark::DoNotOptimize(sqlite3_column_double(stmt, c));
-                    break;
-                case SQLITE_TEXT:
-                    benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-                    benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, c));
-                    break;
-                default:
-                    break;
-                }
-            }
-        }
-        sqlite3_finalize(stmt);
+    {
+        BarePolling polling(db);
+        for (auto _ : state)
+            rows = polling.poll(kFirstBranch, kOperatorCode);
     }
     sqlite3_close(db);
-    if (rows != kQualifying)
-        state.SkipWithError("the hand-written query did not list exactly the qualifying sales");
-    state.counters["rows"] = rows;
+    if (rows != store.shape.listed)
+        state.SkipWithError("the hand-written poll did not list exactly the qualifying sales");
 }
 
-// One poll takes about a second on this store: a few runs each.
-BENCHMARK(BM_PollingThroughDbQuery)->Unit(benchmark::kMillisecond)->MinTime(4);
-BENCHMARK(BM_PollingRawSqlite)->Unit(benchmark::kMillisecond)->MinTime(4);
-
-// Keeps each benchmark's times per iteration so that main can print the ratio.
+// Keeps each benchmark's CPU time per iteration so that main can print ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    struct Times { double real = 0, cpu = 0; };
-    std::map<std::string, Times> times;
+    std::map<std::string, double> cpu;
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+                cpu[run.run_name.str()] = run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
+    }
+    double of(const std::string &name) const
+    {
+        const auto it = cpu.find(name);
+        return it == cpu.end() ? 0 : it->second;
     }
 };
 
@@ -284,22 +233,51 @@ int main(int argc, char **argv)
 {
     Platform::keepLocalTimeZone(); // as the program does at start
     QCoreApplication app(argc, argv);
+    bool with1m = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-1m") == 0) {
+            with1m = false;
+            std::memmove(argv + i, argv + i + 1, sizeof(char *) * size_t(argc - i));
+            --argc;
+            --i;
+        }
+    }
     benchmark::Initialize(&argc, argv);
-    store(); // built before any timing
+
+    QTemporaryDir dir;
+    std::vector<Shape> shapes{{10000, 5}, {100000, 5}, {100000, 150}};
+    if (with1m)
+        shapes.push_back({1000000, 5});
+    for (const Shape &shape : shapes) {
+        const QString path = dir.filePath(QString::fromStdString("loja-" + std::to_string(shape.sales) + "-"
+                                                                 + std::to_string(shape.listed) + ".db"));
+        buildStore(path, shape);
+        stores().push_back({shape, path});
+    }
+    for (const Store &store : stores()) {
+        benchmark::RegisterBenchmark(("BM_PollThroughDbQuery/" + store.shape.name()).c_str(),
+                                     [&store](benchmark::State &s) { pollThroughDbQuery(s, store); })
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_PollBareSqlite/" + store.shape.name()).c_str(),
+                                     [&store](benchmark::State &s) { pollBare(s, store); })
+            ->Unit(benchmark::kMicrosecond);
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    // CPU time is the steadier figure on a shared machine; both are printed.
-    const auto find = [&](const std::string &prefix) {
-        return std::find_if(reporter.times.begin(), reporter.times.end(),
-                            [&](const auto &entry) { return entry.first.rfind(prefix, 0) == 0; });
-    };
-    const auto viaQuery = find("BM_PollingThroughDbQuery");
-    const auto raw = find("BM_PollingRawSqlite");
-    if (viaQuery != reporter.times.end() && raw != reporter.times.end() && raw->second.cpu > 0)
-        std::printf("polling through DbQuery / raw SQLite: %.3f CPU, %.3f real (target <= 1.2)\n",
-                    viaQuery->second.cpu / raw->second.cpu, viaQuery->second.real / raw->second.real);
-    else
-        std::printf("ratio not available: a benchmark was filtered out or failed\n");
+
+    // CPU time is the steadier figure on a shared machine.
+    std::printf("\n%-24s %14s %14s %8s\n", "store", "DbQuery (us)", "bare (us)", "ratio");
+    for (const Store &store : stores()) {
+        const double viaQuery = reporter.of("BM_PollThroughDbQuery/" + store.shape.name());
+        const double bare = reporter.of("BM_PollBareSqlite/" + store.shape.name());
+        std::printf("%-24s %14.1f %14.1f %8.2f\n", store.shape.name().c_str(), viaQuery, bare,
+                    bare > 0 ? viaQuery / bare : 0.0);
+    }
+    const double small = reporter.of("BM_PollThroughDbQuery/sales:10000/listed:5");
+    const double large = reporter.of(with1m ? "BM_PollThroughDbQuery/sales:1000000/listed:5"
+                                            : "BM_PollThroughDbQuery/sales:100000/listed:5");
+    if (small > 0 && large > 0)
+        std::printf("poll at %s / poll at 10 k sales: %.2f\n", with1m ? "1 M" : "100 k", large / small);
     benchmark::Shutdown();
     return 0;
 }

@@ -63,7 +63,9 @@ int main(int argc, char *argv[])
     QObject::connect(&form, &FrmPrincipal::startupFinished, &app, [&] {
         if (!form.session().Ping_OK)
             std::fprintf(stderr, "start-up did not reach the sign-in panel\n");
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        // exit(), not quit(): quit() asks the window to close, and the window
+        // asks the operator to confirm.
+        QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     });
     form.show();
     return app.exec();

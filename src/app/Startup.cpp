@@ -211,10 +211,15 @@ void Startup::storeBlock()
         loadBranch();
         loadPrinters();
         removeStaleTerminalRow();
-        // No default printer is no failure: there is then nothing to restore.
         // A journalled default the print system could not take back yet
-        // stays the one to restore.
-        s.Impressora_Padrao = m_journalledDefault.isEmpty() ? currentDefaultPrinterName() : m_journalledDefault;
+        // stays the one to restore. Otherwise the default is read just after
+        // the window shows, so loading the print system does not delay it;
+        // still before any sign-in, which needs input events queued after
+        // this. No default printer is no failure: nothing to restore then.
+        if (!m_journalledDefault.isEmpty())
+            s.Impressora_Padrao = m_journalledDefault;
+        else
+            QTimer::singleShot(0, login.PnlLogin, [&s] { s.Impressora_Padrao = currentDefaultPrinterName(); });
         login.EdtCodUsuario->setFocus();
         s.Ping_OK = true;
     } catch (const std::exception &e) {

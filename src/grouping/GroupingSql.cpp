@@ -6,6 +6,17 @@ using SqlValues::wholeNumber;
 
 namespace GroupingSql {
 
+QString todayOnTheServer(const QString &column)
+{
+    // A half-open range on the server's day: the same rows as comparing
+    // Format(column, 'dd/MM/yyyy') with today's, but the column stays bare so
+    // an index on (Ordem_Filial, column) seeks today instead of reading the
+    // branch's whole history at every poll.
+    return QStringLiteral(" and %1 >= DateAdd(day, DateDiff(day, 0, GetDate()), 0)"
+                          " and %1 < DateAdd(day, DateDiff(day, 0, GetDate()) + 1, 0) ")
+        .arg(column);
+}
+
 QString polling(const QString &ordemFilial, const QString &codOperador)
 {
     return QStringLiteral(" SET DATEFORMAT dmy;  Select Sequencia, Preco_Final_Somado, Qtde_Total_Prod, M.Ordem, Data, "
@@ -16,8 +27,8 @@ QString polling(const QString &ordemFilial, const QString &codOperador)
            + wholeNumber(ordemFilial, QStringLiteral("filial"))
            + QStringLiteral(") and Desefetivado_Financeiro = 0 ")
            + QStringLiteral(" and Desefetivado_Estoque = 0 and Efetivado_Financeiro = 1 and M.Ordem_Vendedor1 = F.Ordem ")
-           + QStringLiteral(" and M.Ordem_Cli_For = C.Ordem and Format(Data_Efetivado_Financeiro,'dd/MM/yyyy')  = "
-                            "Format(Getdate() ,'dd/MM/yyyy') ")
+           + QStringLiteral(" and M.Ordem_Cli_For = C.Ordem ")
+           + todayOnTheServer(QStringLiteral("Data_Efetivado_Financeiro"))
            + QStringLiteral(" and F.Codigo = ") + wholeNumber(codOperador, QStringLiteral("operador"))
            + QStringLiteral(" and M.Ordem_Vendedor2 = 0 ")
            + QStringLiteral(" and Referencia_Interna = ''")

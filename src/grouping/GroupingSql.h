@@ -4,6 +4,8 @@
 
 // Statement texts of the attendance loop, each in one place.
 namespace GroupingSql {
+// " and <column> in the server's current day", as a range an index can serve.
+QString todayOnTheServer(const QString &column);
 // The sequences of today that the operator effectivated and that are not grouped.
 QString polling(const QString &ordemFilial, const QString &codOperador);
 QString terminalStatus(int status, const QString &codTerminal, const QString &codFilial);

@@ -113,10 +113,10 @@ PrincipalTab::PrincipalTab(QWidget *tab) : TabPrincipal(tab)
     BitBtn5 = make<QPushButton>(tab, "BitBtn5", 211, 401, 42, 22);
     BitBtn5->setText(QStringLiteral("SOBRE"));
     ImgVerde = make<QLabel>(tab, "ImgVerde", 268, 392, 29, 31);
-    ImgVerde->setPixmap(Pictures::light(QSize(29, 31), QColor(0, 160, 0)));
+    ImgVerde->setPixmap(Pictures::light(QSize(29, 31), Pictures::Lamp::Green));
     ImgVerde->setToolTip(QStringLiteral("Módulo liberado!"));
     ImgLaranja = make<QLabel>(tab, "ImgLaranja", 268, 392, 29, 31);
-    ImgLaranja->setPixmap(Pictures::light(QSize(29, 31), QColor(255, 140, 0)));
+    ImgLaranja->setPixmap(Pictures::light(QSize(29, 31), Pictures::Lamp::Orange));
     ImgLaranja->setToolTip(QStringLiteral("Módulo oculpado!"));
     ImgLaranja->hide();
 

@@ -217,6 +217,27 @@ void bindParameters(sqlite3_stmt *stmt, const QList<SqlParam> &params)
     }
 }
 
+bool hasRow(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *raw = nullptr;
+    const bool row = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) == SQLITE_OK && sqlite3_step(raw) == SQLITE_ROW;
+    sqlite3_finalize(raw);
+    return row;
+}
+
+// The planner picks the (branch, date) index for the poll only with
+// statistics: a store with indexes but no statistics (new, seeded, copied)
+// gets a bounded ANALYZE, later opens refresh what grew. A busy store skips
+// it and the next open tries again, so this never refuses the store.
+void refreshStatistics(sqlite3 *db)
+{
+    sqlite3_exec(db, "PRAGMA analysis_limit=400", nullptr, nullptr, nullptr);
+    if (hasRow(db, "SELECT 1 FROM main.sqlite_stat1 LIMIT 1"))
+        sqlite3_exec(db, "PRAGMA optimize", nullptr, nullptr, nullptr);
+    else if (hasRow(db, "SELECT 1 FROM main.sqlite_master WHERE type = 'index' AND sql IS NOT NULL LIMIT 1"))
+        sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr);
+}
+
 void runPlain(sqlite3 *db, const char *sql)
 {
     char *error = nullptr;
@@ -323,6 +344,7 @@ void EmbeddedEngine::open()
         runPlain(m_db, "PRAGMA synchronous=NORMAL");
         registerFunctions(m_db);
         runPlain(m_db, catalogueViews);
+        refreshStatistics(m_db);
     } catch (...) {
         close();
         throw;
@@ -335,6 +357,8 @@ void EmbeddedEngine::close()
 {
     if (!m_db)
         return;
+    // Best effort: statistics only steer the planner.
+    sqlite3_exec(m_db, "PRAGMA optimize", nullptr, nullptr, nullptr);
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_inTransaction = false;

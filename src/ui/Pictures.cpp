@@ -1,113 +1,43 @@
 #include "Pictures.h"
 
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPainterPath>
+#include <QDebug>
+
+// Outside any namespace, as Q_INIT_RESOURCE requires: a static library's
+// resources are registered only when asked for.
+static void registerPictures() { Q_INIT_RESOURCE(pictures); }
 
 namespace Pictures {
 
-static QPixmap blank(const QSize &size)
+namespace {
+
+// Loaded, not drawn: drawing them cost font lookups at every start.
+QPixmap shipped(const QString &name, const QSize &size)
 {
-    QPixmap pm(size);
-    pm.fill(Qt::transparent);
+    static const bool registered = (registerPictures(), true);
+    Q_UNUSED(registered);
+    QPixmap pm(QStringLiteral(":/pictures/%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
+    if (pm.isNull()) {
+        // A new size needs its picture drawn by tools/drawpictures; until
+        // then the place stays empty rather than the window failing.
+        qWarning("picture %s at %dx%d is not shipped", qPrintable(name), size.width(), size.height());
+        pm = QPixmap(size);
+        pm.fill(Qt::transparent);
+    }
     return pm;
 }
 
-QPixmap loginBackground(const QSize &size)
+} // namespace
+
+QPixmap loginBackground(const QSize &size) { return shipped(QStringLiteral("login"), size); }
+QPixmap confirm(const QSize &size) { return shipped(QStringLiteral("confirm"), size); }
+QPixmap close(const QSize &size) { return shipped(QStringLiteral("close"), size); }
+QPixmap support(const QSize &size) { return shipped(QStringLiteral("support"), size); }
+
+QPixmap light(const QSize &size, Lamp lamp)
 {
-    QPixmap pm(size);
-    QPainter p(&pm);
-    QLinearGradient g(0, 0, 0, size.height());
-    g.setColorAt(0, QColor(0, 0, 83));
-    g.setColorAt(1, QColor(20, 40, 120));
-    p.fillRect(pm.rect(), g);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(255, 255, 255, 40), 2));
-    for (int i = 0; i < 6; ++i)
-        p.drawEllipse(QPoint(size.width() / 2, size.height() / 3), 40 + i * 28, 40 + i * 28);
-    QFont f(QStringLiteral("Tahoma"), 22, QFont::Bold);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, size.height() / 3 - 20, size.width(), 40), Qt::AlignCenter, QStringLiteral("Marvendo"));
-    return pm;
+    return shipped(lamp == Lamp::Green ? QStringLiteral("light-green") : QStringLiteral("light-orange"), size);
 }
 
-QPixmap confirm(const QSize &size)
-{
-    QPixmap pm = blank(size);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(0, 140, 60));
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(pm.rect().adjusted(1, 1, -1, -1), 5, 5);
-    p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const int w = size.width(), h = size.height();
-    p.drawPolyline(QPolygon({QPoint(w / 2 - 9, h / 2), QPoint(w / 2 - 3, h / 2 + 6), QPoint(w / 2 + 9, h / 2 - 7)}));
-    return pm;
-}
-
-QPixmap close(const QSize &size)
-{
-    QPixmap pm = blank(size);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(190, 30, 30));
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(pm.rect().adjusted(1, 1, -1, -1), 5, 5);
-    p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
-    const QPoint c = pm.rect().center();
-    p.drawLine(c + QPoint(-7, -7), c + QPoint(7, 7));
-    p.drawLine(c + QPoint(7, -7), c + QPoint(-7, 7));
-    return pm;
-}
-
-QPixmap support(const QSize &size)
-{
-    QPixmap pm = blank(size);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(255, 170, 0));
-    p.setPen(QPen(Qt::white, 2));
-    QRect r = pm.rect().adjusted(3, 3, -3, -12);
-    p.drawRoundedRect(r, 8, 8);
-    QPainterPath tail;
-    tail.moveTo(r.left() + 12, r.bottom());
-    tail.lineTo(r.left() + 8, pm.height() - 3);
-    tail.lineTo(r.left() + 22, r.bottom());
-    p.drawPath(tail);
-    p.setPen(Qt::white);
-    p.setFont(QFont(QStringLiteral("Tahoma"), 14, QFont::Bold));
-    p.drawText(r, Qt::AlignCenter, QStringLiteral("?"));
-    return pm;
-}
-
-QPixmap light(const QSize &size, const QColor &colour)
-{
-    QPixmap pm = blank(size);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QRadialGradient g(pm.rect().center(), size.width() / 2.0);
-    g.setColorAt(0, colour.lighter(160));
-    g.setColorAt(1, colour);
-    p.setBrush(g);
-    p.setPen(QPen(colour.darker(150), 1));
-    const int d = qMin(size.width(), size.height()) - 4;
-    p.drawEllipse(QRect(QPoint((size.width() - d) / 2, (size.height() - d) / 2), QSize(d, d)));
-    return pm;
-}
-
-QPixmap appIcon()
-{
-    QPixmap pm = blank(QSize(64, 64));
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(0, 0, 83));
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(pm.rect().adjusted(2, 2, -2, -2), 12, 12);
-    p.setPen(Qt::white);
-    p.setFont(QFont(QStringLiteral("Tahoma"), 30, QFont::Bold));
-    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("M"));
-    return pm;
-}
+QPixmap appIcon() { return shipped(QStringLiteral("icon"), QSize(64, 64)); }
 
 } // namespace Pictures

@@ -2,12 +2,15 @@
 
 #include <QPixmap>
 
-// The window's pictures, drawn at start so that no image files ship.
+// The window's pictures, shipped ready-made as PNG resources at the sizes
+// the panels show them (tools/drawpictures draws them).
 namespace Pictures {
+enum class Lamp { Green, Orange };
+
 QPixmap loginBackground(const QSize &size);
 QPixmap confirm(const QSize &size);  // green tick
 QPixmap close(const QSize &size);    // red cross
 QPixmap support(const QSize &size);  // speech balloon
-QPixmap light(const QSize &size, const QColor &colour); // status lamp
+QPixmap light(const QSize &size, Lamp lamp); // status lamp
 QPixmap appIcon();
 }

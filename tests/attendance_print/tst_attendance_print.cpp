@@ -51,7 +51,8 @@ private Q_SLOTS:
         const QStringList before = jobsIn(QStringLiteral("MarvendoA"));
 
         FrmPrincipal &form = app.start();
-        QCOMPARE(form.session().Impressora_Padrao, QStringLiteral("MarvendoB"));
+        // Read right after the window shows.
+        QTRY_COMPARE(form.session().Impressora_Padrao, QStringLiteral("MarvendoB"));
         app.signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
         QTest::keyClick(form.focusWidget(), Qt::Key_F5);
         // The real 3-second timer finds the sale.

@@ -80,6 +80,8 @@ private Q_SLOTS:
     void polling_listsOnlyQualifyingSales_data();
     void polling_listsOnlyQualifyingSales();
     void polling_columnsOrderAndMissingWeight();
+    void polling_dayRangeMatchesTheDateTextAtTheDaysEdges();
+    void polling_seeksTheBranchAndDateIndex();
 
     void signIn_operatorQueryTakesActiveStaffWithProfile();
     void signIn_branchQueryMatchesBranchAndUser();
@@ -149,6 +151,74 @@ void TestStoreStatements::polling_listsOnlyQualifyingSales()
 
     const QList<int> expected = listed ? QList<int>{200, 100} : QList<int>{100};
     QCOMPARE(column(p.poll(), QStringLiteral("Sequencia")), expected);
+}
+
+// The poll's index-friendly day range must keep exactly the rows the
+// comparison of Format(..., 'dd/MM/yyyy') texts keeps, at the edges of the
+// server's day. The dates are set from GetDate() itself; should the day turn
+// while the case runs, it runs again on a fresh store.
+void TestStoreStatements::polling_dayRangeMatchesTheDateTextAtTheDaysEdges()
+{
+    const QString today = QStringLiteral("DateAdd(day, DateDiff(day, 0, GetDate()), 0)");
+    const QString tomorrow = QStringLiteral("DateAdd(day, DateDiff(day, 0, GetDate()) + 1, 0)");
+    const QList<QPair<int, QString>> edges{
+        {1, today},                                           // 00:00:00.000 today
+        {2, QStringLiteral("DateAdd(ms, -3, %1)").arg(tomorrow)}, // 23:59:59.997 today
+        {3, tomorrow},                                        // 00:00:00 tomorrow
+        {4, QStringLiteral("DateAdd(ms, -3, %1)").arg(today)},    // 23:59:59.997 yesterday
+    };
+    const QString serverDay = QStringLiteral("Select Format(GetDate(), 'dd/MM/yyyy') as d");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        PollingStore p;
+        const QString dayBefore = p.store.exec(serverDay).rows.value(0).value(0).toString();
+        for (const auto &[sequencia, when] : edges) {
+            p.store.addSale(p.sale(sequencia));
+            p.store.exec(QStringLiteral("Update Movimento Set Data_Efetivado_Financeiro = %1 Where Sequencia = %2")
+                             .arg(when)
+                             .arg(sequencia));
+        }
+        const SqlResult stored = p.store.exec(
+            QStringLiteral("Select Convert(varchar(23), Data_Efetivado_Financeiro, 121) as t From Movimento "
+                           "Where Sequencia = 2"));
+        const QList<int> byRange = column(p.poll(), QStringLiteral("Sequencia"));
+        const QList<int> byText = column(
+            p.store.exec(QStringLiteral("Select Sequencia From Movimento Where Format(Data_Efetivado_Financeiro,"
+                                        "'dd/MM/yyyy') = Format(GetDate(), 'dd/MM/yyyy') Order By Sequencia Desc")),
+            QStringLiteral("Sequencia"));
+        if (p.store.exec(serverDay).rows.value(0).value(0).toString() != dayBefore)
+            continue;
+        QVERIFY2(stored.rows.value(0).value(0).toString().endsWith(QLatin1String("23:59:59.997")),
+                 qPrintable(stored.rows.value(0).value(0).toString()));
+        QCOMPARE(byText, (QList<int>{2, 1}));
+        QCOMPARE(byRange, byText);
+        return;
+    }
+    QFAIL("the server's day turned twice while the case ran");
+}
+
+// On a store with history the poll reads today's sales of the branch
+// through the (branch, date) index, with the statistics the engine keeps.
+void TestStoreStatements::polling_seeksTheBranchAndDateIndex()
+{
+    PollingStore p;
+    for (int i = 1; i <= 200; ++i) {
+        FixtureSale s = p.sale(i);
+        s.efetivadoEm = s.efetivadoEm.addDays(-i / 4);
+        s.ordemVendedor2 = i % 20 != 0;
+        p.store.addSale(s);
+    }
+    StoreConnection reopened(std::make_unique<EmbeddedEngine>(p.store.filePath()));
+    reopened.open();
+    QString sql = GroupingSql::polling(QString::number(p.ordemFilial), QStringLiteral("10"));
+    sql.replace(QStringLiteral("Select Sequencia"), QStringLiteral("EXPLAIN QUERY PLAN Select Sequencia"));
+    const SqlResult plan = reopened.execute(sql);
+    QStringList details;
+    for (const QVariantList &row : plan.rows)
+        details << row.value(int(plan.columns.indexOf(QStringLiteral("detail")))).toString();
+    QVERIFY2(details.filter(QStringLiteral("IX_Movimento_Filial_Efetivado (Ordem_Filial=? AND "
+                                           "Data_Efetivado_Financeiro>? AND Data_Efetivado_Financeiro<?)"))
+                 .size() == 1,
+             qPrintable(details.join(QLatin1String(" | "))));
 }
 
 void TestStoreStatements::polling_columnsOrderAndMissingWeight()
