@@ -48,7 +48,7 @@ void buildStore()
     StoreScript::run(c, StoreScript::erpSchema());
     DbQuery q(c);
     ModuleTables(c, q).CriaTabelasModulo();
-    c.execute(QStringLiteral("INSERT INTO Funcionarios (Codigo, Apelido) VALUES (12, 'JOAO')")); // Ordem 1
+    c.execute(QStringLiteral("INSERT INTO Funcionarios (Codigo, Apelido) VALUES (12, 'JOAO')"));  // Ordem 1
     c.execute(QStringLiteral("INSERT INTO Funcionarios (Codigo, Apelido) VALUES (13, 'MARIA')")); // Ordem 2
     c.execute(QStringLiteral("INSERT INTO Cli_For (Codigo, Nome) VALUES (1, 'CONSUMIDOR')"));
     c.beginBranchTransaction(QStringLiteral("1"));
@@ -134,7 +134,10 @@ QStringList finalizedSequences()
 // A prepared statement of the bare baseline, reset after each step.
 class Prepared {
 public:
-    Prepared(sqlite3 *db, const char *sql) { sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_st, nullptr); }
+    Prepared(sqlite3 *db, const char *sql)
+    {
+        sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_st, nullptr);
+    }
     ~Prepared() { sqlite3_finalize(m_st); }
     Prepared(const Prepared &) = delete;
     Prepared &operator=(const Prepared &) = delete;

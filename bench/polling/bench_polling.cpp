@@ -34,9 +34,9 @@
 namespace {
 
 constexpr int kBranches = 5;
-constexpr int kFirstBranch = 11;   // Ordem 11..15; the operator's branch is 11
+constexpr int kFirstBranch = 11; // Ordem 11..15; the operator's branch is 11
 constexpr int kPerDay = 200 * kBranches;
-constexpr int kOperator = 1;       // Funcionarios.Ordem of code 10
+constexpr int kOperator = 1; // Funcionarios.Ordem of code 10
 constexpr int kOperatorCode = 10;
 constexpr int kStaff = 51;
 constexpr int kCustomers = 50;
@@ -79,12 +79,23 @@ Row saleAt(int i, const Shape &shape, const QDate &today)
     if (r.filial != kFirstBranch || k < shape.listed)
         return r;
     switch (k - shape.listed) {
-    case 0: r.vendedor2 = 1; break;
-    case 1: r.desefFin = 1; break;
-    case 2: r.desefEst = 1; break;
-    case 3: r.tipo = "DEV"; break;
-    case 4: r.referencia = "123"; break;
-    default: break;
+    case 0:
+        r.vendedor2 = 1;
+        break;
+    case 1:
+        r.desefFin = 1;
+        break;
+    case 2:
+        r.desefEst = 1;
+        break;
+    case 3:
+        r.tipo = "DEV";
+        break;
+    case 4:
+        r.referencia = "123";
+        break;
+    default:
+        break;
     }
     return r;
 }
@@ -176,8 +187,9 @@ void pollThroughDbQuery(benchmark::State &state, const Store &store)
     StoreConnection connection(std::make_unique<EmbeddedEngine>(store.path));
     connection.open();
     DbQuery q(connection);
-    const QStringList columns = {"Sequencia", "Preco_Final_Somado", "Qtde_Total_Prod", "Ordem", "Data", "Ordem_Caixa",
-                                 "Tipo_Operacao", "Cod_Cli", "Nome_Cli", "Ordem_Financeiro", "Peso_Final"};
+    const QStringList columns = {"Sequencia", "Preco_Final_Somado", "Qtde_Total_Prod", "Ordem",
+                                 "Data",      "Ordem_Caixa",        "Tipo_Operacao",   "Cod_Cli",
+                                 "Nome_Cli",  "Ordem_Financeiro",   "Peso_Final"};
     int rows = 0;
     for (auto _ : state) {
         q.setSql(GroupingSql::polling(QString::number(kFirstBranch), QString::number(kOperatorCode)));
@@ -249,18 +261,20 @@ int main(int argc, char **argv)
     if (with1m)
         shapes.push_back({1000000, 5});
     for (const Shape &shape : shapes) {
-        const QString path = dir.filePath(QString::fromStdString("loja-" + std::to_string(shape.sales) + "-"
-                                                                 + std::to_string(shape.listed) + ".db"));
+        const QString path = dir.filePath(
+            QString::fromStdString("loja-" + std::to_string(shape.sales) + "-" + std::to_string(shape.listed) + ".db"));
         buildStore(path, shape);
         stores().push_back({shape, path});
     }
     for (const Store &store : stores()) {
-        benchmark::RegisterBenchmark(("BM_PollThroughDbQuery/" + store.shape.name()).c_str(),
-                                     [&store](benchmark::State &s) { pollThroughDbQuery(s, store); })
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("BM_PollBareSqlite/" + store.shape.name()).c_str(),
-                                     [&store](benchmark::State &s) { pollBare(s, store); })
-            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_PollThroughDbQuery/" + store.shape.name()).c_str(), [&store](
+                                                                                                  benchmark::State &s) {
+            pollThroughDbQuery(s, store);
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_PollBareSqlite/" + store.shape.name()).c_str(), [&store](
+                                                                                              benchmark::State &s) {
+            pollBare(s, store);
+        })->Unit(benchmark::kMicrosecond);
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -60,9 +60,9 @@ void BM_BarePainterLoop(benchmark::State &state)
     }
     const double columns[5] = {6.3, 14.8, 30.2, 136.8, 179.1};
     const QStringList titleTexts = {
-        report.labels.QRLblLoja1, report.labels.QRLblLojaEnd, report.labels.QRLblLojaCidadeUF,
+        report.labels.QRLblLoja1,     report.labels.QRLblLojaEnd,        report.labels.QRLblLojaCidadeUF,
         report.labels.QRLblLojaFones, report.labels.QRLlbCodAgrupamento, report.labels.QRLblOperador,
-        report.labels.QRLblDt, report.labels.QRLblCliente, report.labels.QRLblObs};
+        report.labels.QRLblDt,        report.labels.QRLblCliente,        report.labels.QRLblObs};
 
     for (auto _ : state) {
         QBuffer out;

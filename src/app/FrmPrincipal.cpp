@@ -117,8 +117,8 @@ void FrmPrincipal::attach(DM *dm, Form2 *form2)
     hooks.showParametros = [this] { m_tabs->PageControl1->setCurrentWidget(m_tabs->TabParametros); };
     m_signIn = new SignIn(m_sessao, *m_dm, *m_login, *m_closing, m_settings, hooks);
 
-    m_update = new UpdateReactions(m_principal->ProgressBar1, m_form2, [this](const QString &line) { logError(line); },
-                                   m_settings, this);
+    m_update = new UpdateReactions(
+        m_principal->ProgressBar1, m_form2, [this](const QString &line) { logError(line); }, m_settings, this);
 
     m_report = std::make_unique<ReportProducer>(ReportSetup{}, m_settings.makerSupportPhone);
     m_report->setLog([this](const QString &line) { logError(line); });
@@ -150,7 +150,9 @@ void FrmPrincipal::attach(DM *dm, Form2 *form2)
     m_consultation = new Consultation(m_sessao, *m_dm, *m_consultas, m_settings,
                                       {this, m_report.get(), [this] { leaveStayOnTop(); }});
 
-    auto route = [this](auto reaction) { return [this, reaction] { guarded(this, [&] { (m_signIn->*reaction)(); }); }; };
+    auto route = [this](auto reaction) {
+        return [this, reaction] { guarded(this, [&] { (m_signIn->*reaction)(); }); };
+    };
     connect(m_login->EdtCodUsuario, &ExitLineEdit::exited, this, [this] {
         // Hiding the sign-in panel moves the focus too; that is no exit.
         if (m_login->PnlLogin->isVisible())
@@ -222,13 +224,17 @@ DM &FrmPrincipal::dm() const
 
 void FrmPrincipal::wire()
 {
-    connect(m_topBar->PnlMinimizar, &ClickLabel::clicked, this, [this] { guarded(this, [this] { PnlMinimizarClick(); }); });
+    connect(m_topBar->PnlMinimizar, &ClickLabel::clicked, this,
+            [this] { guarded(this, [this] { PnlMinimizarClick(); }); });
     connect(m_principal->BitBtn5, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn5Click(); }); });
     connect(m_about->BitBtn6, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn6Click(); }); });
-    connect(m_about->ImgHelpDesk2, &ClickLabel::clicked, this, [this] { guarded(this, [this] { ImgHelpDesk2Click(); }); });
+    connect(m_about->ImgHelpDesk2, &ClickLabel::clicked, this,
+            [this] { guarded(this, [this] { ImgHelpDesk2Click(); }); });
     connect(m_login->Image1, &ClickLabel::clicked, this, [this] { guarded(this, [this] { ImgHelpDesk2Click(); }); });
-    connect(m_parametros->SpeedButton3, &QPushButton::clicked, this, [this] { guarded(this, [this] { SpeedButton3Click(); }); });
-    connect(m_parametros->SpeedButton4, &QPushButton::clicked, this, [this] { guarded(this, [this] { SpeedButton4Click(); }); });
+    connect(m_parametros->SpeedButton3, &QPushButton::clicked, this,
+            [this] { guarded(this, [this] { SpeedButton3Click(); }); });
+    connect(m_parametros->SpeedButton4, &QPushButton::clicked, this,
+            [this] { guarded(this, [this] { SpeedButton4Click(); }); });
     connect(m_timerAbertura, &QTimer::timeout, this, [this] { guarded(this, [this] { TimerAberturaTimer(); }); });
     if (auto *post = findChild<QPushButton *>(QStringLiteral("DBNavigator1Post")))
         connect(post, &QPushButton::clicked, this, [this] { guarded(this, [this] { m_profileEditor->post(); }); });

@@ -121,5 +121,5 @@ private:
     Consultation *m_consultation = nullptr;
     std::unique_ptr<ReportProducer> m_report; // QRepProdutos
     std::unique_ptr<TerminalLock> m_terminalLock;
-    UpdateReactions *m_update = nullptr;      // EvAppUpdate1 and its reactions
+    UpdateReactions *m_update = nullptr; // EvAppUpdate1 and its reactions
 };

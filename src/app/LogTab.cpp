@@ -28,5 +28,5 @@ QString LogTab::line(const QDateTime &when, const QString &message)
     text.remove(leadingErro);
     const QLocale locale;
     return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(when.time(), QLocale::LongFormat) + QStringLiteral(" - Erro ") + text;
+           + locale.toString(when.time(), QLocale::LongFormat) + QStringLiteral(" - Erro ") + text;
 }

@@ -14,17 +14,21 @@
 
 ProfileEditor::ProfileEditor(QFrame *panel) : QObject(panel)
 {
-    addEdit(panel, "DBEdit1", "Label9", QStringLiteral("Endereço"), 10, 29, 10, 50, 121, QStringLiteral("Endereco"), 30);
+    addEdit(panel, "DBEdit1", "Label9", QStringLiteral("Endereço"), 10, 29, 10, 50, 121, QStringLiteral("Endereco"),
+            30);
     addEdit(panel, "DBEdit2", "Label11", QStringLiteral("Instância/Porta"), 133, 29, 133, 50, 121,
             QStringLiteral("Instancia_Porta"), 35);
-    addEdit(panel, "DBEdit3", "Label10", QStringLiteral("Usuário"), 10, 98, 10, 119, 121, QStringLiteral("Usuario"), 10);
+    addEdit(panel, "DBEdit3", "Label10", QStringLiteral("Usuário"), 10, 98, 10, 119, 121, QStringLiteral("Usuario"),
+            10);
     QLineEdit *senha = addEdit(panel, "DBEdit5", "Label12", QStringLiteral("Senha"), 133, 98, 133, 119, 121,
                                QStringLiteral("Senha"), 15);
     senha->setEchoMode(QLineEdit::Password); // a secret is never shown in clear
     addEdit(panel, "DBEdit4", "Label13", QStringLiteral("Nome do Banco"), 10, 166, 10, 184, 98,
             QStringLiteral("Nome_Banco"), 20);
-    addEdit(panel, "DBEdit7", "Label2", QStringLiteral("Filial 1"), 114, 166, 114, 184, 38, QStringLiteral("Cod_Filial"), 2);
-    addEdit(panel, "DBEdit8", "Label24", QStringLiteral("Filial 2"), 158, 166, 158, 184, 38, QStringLiteral("Cod_Filial"), 2);
+    addEdit(panel, "DBEdit7", "Label2", QStringLiteral("Filial 1"), 114, 166, 114, 184, 38,
+            QStringLiteral("Cod_Filial"), 2);
+    addEdit(panel, "DBEdit8", "Label24", QStringLiteral("Filial 2"), 158, 166, 158, 184, 38,
+            QStringLiteral("Cod_Filial"), 2);
     QLineEdit *terminal = addEdit(panel, "DBEdit6", "Label5", QStringLiteral("Terminal"), 200, 166, 202, 184, 53,
                                   QStringLiteral("Cod_Terminal"), 9);
     terminal->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), terminal));
@@ -83,7 +87,8 @@ void ProfileEditor::load(const QString &connectionName, const QString &profileId
     m_pointGeral = !numeric;
     if (m_pointGeral) {
         QSqlQuery first(db());
-        const bool hasRow = first.exec(QStringLiteral("select min(ID) from Rede")) && first.next() && !first.value(0).isNull();
+        const bool hasRow =
+            first.exec(QStringLiteral("select min(ID) from Rede")) && first.next() && !first.value(0).isNull();
         m_profileId = hasRow ? first.value(0).toString() : QStringLiteral("1");
     }
     QSqlQuery q(db());
@@ -159,10 +164,12 @@ void ProfileEditor::post()
             QStringList sets;
             for (const QString &c : changed)
                 sets << c + QStringLiteral(" = ?");
-            q.prepare(QStringLiteral("UPDATE Rede SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID = ?"));
+            q.prepare(QStringLiteral("UPDATE Rede SET ") + sets.join(QStringLiteral(", "))
+                      + QStringLiteral(" WHERE ID = ?"));
             for (const QString &c : changed)
-                q.addBindValue(m_current.value(c).isEmpty() && c == QLatin1String("Cod_Terminal") ? QVariant()
-                                                                                                 : QVariant(m_current.value(c)));
+                q.addBindValue(m_current.value(c).isEmpty() && c == QLatin1String("Cod_Terminal")
+                                   ? QVariant()
+                                   : QVariant(m_current.value(c)));
             q.addBindValue(m_profileId);
         } else {
             // No row for the profile the file names: the edit creates it.
@@ -170,7 +177,8 @@ void ProfileEditor::post()
             for (int i = 0; i < changed.size(); ++i)
                 placeholders << QStringLiteral("?");
             q.prepare(QStringLiteral("INSERT INTO Rede (ID, ") + changed.join(QStringLiteral(", "))
-                      + QStringLiteral(") VALUES (?, ") + placeholders.join(QStringLiteral(", ")) + QStringLiteral(")"));
+                      + QStringLiteral(") VALUES (?, ") + placeholders.join(QStringLiteral(", "))
+                      + QStringLiteral(")"));
             q.addBindValue(m_profileId);
             for (const QString &c : changed)
                 q.addBindValue(m_current.value(c));
@@ -190,9 +198,10 @@ void ProfileEditor::pointGeralAtProfile()
     QSqlQuery q(db());
     if (!q.exec(QStringLiteral("select count(*) from Geral"))) {
         // The template's definition of the table.
-        if (!q.exec(QStringLiteral("CREATE TABLE Geral (ID INTEGER PRIMARY KEY AUTOINCREMENT, Usar_Rede_Padrao Integer, "
-                                   "ID_Rede_Padrao Integer, Senha_Desenvolvedor VARCHAR(20), Estilo_Estacao varchar(30), "
-                                   "Servidor BOOLEAN)"))
+        if (!q.exec(
+                QStringLiteral("CREATE TABLE Geral (ID INTEGER PRIMARY KEY AUTOINCREMENT, Usar_Rede_Padrao Integer, "
+                               "ID_Rede_Padrao Integer, Senha_Desenvolvedor VARCHAR(20), Estilo_Estacao varchar(30), "
+                               "Servidor BOOLEAN)"))
             || !q.exec(QStringLiteral("select count(*) from Geral")))
             throw DbError(q.lastError().text());
     }
@@ -201,8 +210,9 @@ void ProfileEditor::pointGeralAtProfile()
         && !q.exec(QStringLiteral("Alter Table Geral add ID_Rede_Padrao Integer")))
         throw DbError(q.lastError().text());
     // The start-up reads Geral's first row.
-    q.prepare(empty ? QStringLiteral("INSERT INTO Geral (ID_Rede_Padrao) VALUES (?)")
-                    : QStringLiteral("UPDATE Geral SET ID_Rede_Padrao = ? WHERE rowid = (SELECT rowid FROM Geral LIMIT 1)"));
+    q.prepare(
+        empty ? QStringLiteral("INSERT INTO Geral (ID_Rede_Padrao) VALUES (?)")
+              : QStringLiteral("UPDATE Geral SET ID_Rede_Padrao = ? WHERE rowid = (SELECT rowid FROM Geral LIMIT 1)"));
     q.addBindValue(m_profileId.toLongLong());
     if (!q.exec())
         throw DbError(q.lastError().text());

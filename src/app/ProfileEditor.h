@@ -23,7 +23,7 @@ public:
     void load(const QString &connectionName, const QString &profileId);
 
     void edit();
-    void post();   // throws DbError when the file refuses the write
+    void post(); // throws DbError when the file refuses the write
     void cancel();
     bool isEditing() const { return m_editing; }
 
@@ -32,8 +32,8 @@ private:
         QString column;
         QList<QLineEdit *> edits;
     };
-    QLineEdit *addEdit(QFrame *panel, const char *name, const char *labelName, const QString &caption, int lx,
-                       int ly, int x, int y, int w, const QString &column, int maxLength);
+    QLineEdit *addEdit(QFrame *panel, const char *name, const char *labelName, const QString &caption, int lx, int ly,
+                       int x, int y, int w, const QString &column, int maxLength);
     void showValues();
     void setEditing(bool editing);
     void onTyped(const QString &column, QLineEdit *source);

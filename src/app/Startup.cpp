@@ -114,8 +114,8 @@ void Startup::FormShow()
         if (QFileInfo::exists(DataPaths::trayIconFile())) {
             const QIcon icon(DataPaths::trayIconFile());
             if (icon.pixmap(QSize(16, 16)).isNull())
-                throw std::runtime_error(QStringLiteral("Não foi possível ler o ícone %1.")
-                                             .arg(DataPaths::trayIconFile()).toStdString());
+                throw std::runtime_error(
+                    QStringLiteral("Não foi possível ler o ícone %1.").arg(DataPaths::trayIconFile()).toStdString());
             auto *tray = new QSystemTrayIcon(icon, window);
             tray->setObjectName(QStringLiteral("TrayIcon"));
             tray->setContextMenu(m_view.popupMenu);
@@ -265,7 +265,8 @@ void Startup::removeStaleTerminalRow()
         q.execute();
     } catch (const std::exception &e) {
         m_view.log(QStringLiteral("Não foi possível liberar o registro deixado por uma execução anterior deste "
-                                  "terminal: ") + errorText(e));
+                                  "terminal: ")
+                   + errorText(e));
     }
 }
 

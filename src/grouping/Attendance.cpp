@@ -133,8 +133,7 @@ void Attendance::TimerBuscaSeqTimer()
     m_tab.ImgLaranja->show();
     yieldEvents();
 
-    const bool sameOwner =
-        m_listFilial == m_sessao.Filial.Ordem && m_listOperador == m_hooks.operatorCode();
+    const bool sameOwner = m_listFilial == m_sessao.Filial.Ordem && m_listOperador == m_hooks.operatorCode();
     if (m_list.isOpen() && !m_list.isEmpty() && sameOwner) {
         m_list.refresh();
         m_model->setRows(m_list.result());
@@ -354,9 +353,9 @@ void Attendance::finalize()
         const auto *db = dynamic_cast<const DbError *>(&e);
         const QString text = db ? db->message() : QString::fromLocal8Bit(e.what());
         resetTotalsDisplay();
-        Messages::error(m_hooks.window, QStringLiteral("O agrupamento %1 foi gravado, mas a impressão falhou:\n%2")
-                                            .arg(numero)
-                                            .arg(text));
+        Messages::error(
+            m_hooks.window,
+            QStringLiteral("O agrupamento %1 foi gravado, mas a impressão falhou:\n%2").arg(numero).arg(text));
     }
     // Printed, or its failure shown: nothing left for the next start to tell.
     PendingReport::clear();

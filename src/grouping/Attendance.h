@@ -25,12 +25,12 @@ public:
         QWidget *window = nullptr;
         QTimer *timerBuscaSeq = nullptr;
         ReportProducer *report = nullptr;
-        std::function<void(const QString &)> log;   // a line on the "Log" tab
+        std::function<void(const QString &)> log; // a line on the "Log" tab
         std::function<void()> leaveStayOnTop;
-        std::function<void()> restoreWindow;        // out of the minimized state
-        std::function<QString()> operatorCode;      // the signed-in operator
-        std::function<QString()> operatorName;      // code-nickname, as looked up
-        std::function<bool()> signedIn;             // an operator is signed in
+        std::function<void()> restoreWindow;   // out of the minimized state
+        std::function<QString()> operatorCode; // the signed-in operator
+        std::function<QString()> operatorName; // code-nickname, as looked up
+        std::function<bool()> signedIn;        // an operator is signed in
     };
 
     Attendance(SessaoTerminal &sessao, DM &dm, PrincipalTab &tab, Hooks hooks);
@@ -79,12 +79,12 @@ private:
     DM &m_dm;
     PrincipalTab &m_tab;
     Hooks m_hooks;
-    DbQuery m_list;            // UniQryBuscaSeq
-    QString m_listFilial;      // what the list's statement was built with
+    DbQuery m_list;       // UniQryBuscaSeq
+    QString m_listFilial; // what the list's statement was built with
     QString m_listOperador;
     SequenceListModel *m_model = nullptr;
     bool m_pollRunning = false;
     bool m_finalizing = false;
-    quint64 m_stops = 0;       // clicks and sign-outs that stopped the polling
+    quint64 m_stops = 0; // clicks and sign-outs that stopped the polling
     qint64 m_lastYield = 0;
 };

@@ -20,9 +20,9 @@ public:
     };
 
     struct Outcome {
-        int numero = 0;         // 0: nothing recorded, every sale was taken
-        QStringList recorded;   // the sales linked to this attendance
-        QStringList taken;      // grouped meanwhile by another terminal: left out
+        int numero = 0;       // 0: nothing recorded, every sale was taken
+        QStringList recorded; // the sales linked to this attendance
+        QStringList taken;    // grouped meanwhile by another terminal: left out
     };
 
     // numberQuery and writeQuery are the data module's queries for the

@@ -24,15 +24,13 @@ QString polling(const QString &ordemFilial, const QString &codOperador)
                           "IsNull(M.Peso_Final,0) Peso_Final  From Movimento M, Financeiro_Contas FC, Funcionarios F, "
                           "Cli_For C  Where M.Ordem_Financeiro = FC.Ordem  and Tipo_Operacao in( 'VPC','VND' ) and "
                           "M.Ordem_filial in (")
-           + wholeNumber(ordemFilial, QStringLiteral("filial"))
-           + QStringLiteral(") and Desefetivado_Financeiro = 0 ")
-           + QStringLiteral(" and Desefetivado_Estoque = 0 and Efetivado_Financeiro = 1 and M.Ordem_Vendedor1 = F.Ordem ")
+           + wholeNumber(ordemFilial, QStringLiteral("filial")) + QStringLiteral(") and Desefetivado_Financeiro = 0 ")
+           + QStringLiteral(
+               " and Desefetivado_Estoque = 0 and Efetivado_Financeiro = 1 and M.Ordem_Vendedor1 = F.Ordem ")
            + QStringLiteral(" and M.Ordem_Cli_For = C.Ordem ")
-           + todayOnTheServer(QStringLiteral("Data_Efetivado_Financeiro"))
-           + QStringLiteral(" and F.Codigo = ") + wholeNumber(codOperador, QStringLiteral("operador"))
-           + QStringLiteral(" and M.Ordem_Vendedor2 = 0 ")
-           + QStringLiteral(" and Referencia_Interna = ''")
-           + QStringLiteral(" Order By Sequencia Desc");
+           + todayOnTheServer(QStringLiteral("Data_Efetivado_Financeiro")) + QStringLiteral(" and F.Codigo = ")
+           + wholeNumber(codOperador, QStringLiteral("operador")) + QStringLiteral(" and M.Ordem_Vendedor2 = 0 ")
+           + QStringLiteral(" and Referencia_Interna = ''") + QStringLiteral(" Order By Sequencia Desc");
 }
 
 QString terminalStatus(int status, const QString &codTerminal, const QString &codFilial)
@@ -50,8 +48,9 @@ QString nextNumber(const QString &codFilial)
 
 QString insertAtendimento(int numero, const QString &codFilial, const QString &codOperador)
 {
-    return QStringLiteral(" SET DATEFORMAT dmy INSERT INTO QN_Atendimento_Agrupado ( Atendimento, Cod_Filial, Operador, "
-                          "Obs  )  VALUES (")
+    return QStringLiteral(
+               " SET DATEFORMAT dmy INSERT INTO QN_Atendimento_Agrupado ( Atendimento, Cod_Filial, Operador, "
+               "Obs  )  VALUES (")
            + QString::number(numero) + QLatin1Char(',') + wholeNumber(codFilial, QStringLiteral("filial"))
            + QLatin1Char(',') + wholeNumber(codOperador, QStringLiteral("operador")) + QStringLiteral(",:obs)");
 }

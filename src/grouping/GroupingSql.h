@@ -16,4 +16,4 @@ QString insertAtendimento(int numero, const QString &codFilial, const QString &c
 QString markSequence(const QString &ordemFilial, const QString &sequencia);
 QString linkSequence(int numero, const QString &sequencia, const QString &codFilial);
 QString zerar(const QString &ordemFilial, const QString &ordemOperador);
-}
+} // namespace GroupingSql

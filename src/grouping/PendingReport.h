@@ -12,4 +12,4 @@ int read(); // 0 when there is none
 void clear();
 // The notice for an attendance left unprinted by an earlier run.
 QString notice(int atendimento);
-}
+} // namespace PendingReport

@@ -129,7 +129,9 @@ QNetworkReply *EvAppUpdate::get(const QString &url)
 QString EvAppUpdate::transferError(QNetworkReply *reply) const
 {
     if (reply->error() == QNetworkReply::OperationCanceledError)
-        return QStringLiteral("tempo esgotado: %1 s sem resposta de %2").arg(TransferTimeoutMs / 1000.0).arg(reply->url().toString());
+        return QStringLiteral("tempo esgotado: %1 s sem resposta de %2")
+            .arg(TransferTimeoutMs / 1000.0)
+            .arg(reply->url().toString());
     const int status = httpStatus(reply);
     if (status != 0)
         return QStringLiteral("HTTP %1 em %2").arg(status).arg(reply->url().toString());
@@ -229,7 +231,8 @@ void EvAppUpdate::fetchPackage()
     }
     m_package.setFileName(work + m_info.fileName);
     if (!m_package.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        fail(ueApplicationFile, QStringLiteral("não foi possível gravar %1: %2").arg(m_package.fileName(), m_package.errorString()));
+        fail(ueApplicationFile,
+             QStringLiteral("não foi possível gravar %1: %2").arg(m_package.fileName(), m_package.errorString()));
         return;
     }
     m_hash.reset();
@@ -263,7 +266,8 @@ void EvAppUpdate::packageData()
         reply->abort();
         reply->deleteLater();
         m_reply = nullptr;
-        fail(ueApplicationFile, QStringLiteral("não foi possível gravar %1: %2").arg(m_package.fileName(), m_package.errorString()));
+        fail(ueApplicationFile,
+             QStringLiteral("não foi possível gravar %1: %2").arg(m_package.fileName(), m_package.errorString()));
         return;
     }
     m_received += block.size();
@@ -334,11 +338,11 @@ bool EvAppUpdate::startUpdater(QString *why)
         *why = QStringLiteral("o atualizador %1 não foi encontrado").arg(UpdaterProgram);
         return false;
     }
-    const QStringList args = {QStringLiteral("--pid"), QString::number(QCoreApplication::applicationPid()),
-                              QStringLiteral("--exe"), executable(),
+    const QStringList args = {QStringLiteral("--pid"),   QString::number(QCoreApplication::applicationPid()),
+                              QStringLiteral("--exe"),   executable(),
                               QStringLiteral("--stage"), Staging::folder(executable()),
-                              QStringLiteral("--key"), QString::fromLatin1(PublicKey),
-                              QStringLiteral("--log"), UpdaterLogFile};
+                              QStringLiteral("--key"),   QString::fromLatin1(PublicKey),
+                              QStringLiteral("--log"),   UpdaterLogFile};
     if (!QProcess::startDetached(UpdaterProgram, args)) {
         *why = QStringLiteral("o atualizador %1 não pôde ser iniciado").arg(UpdaterProgram);
         return false;

@@ -33,10 +33,10 @@ public:
     // 1: the executable's path; 2: the current-version text; 3: the server's
     // base address; 4: the information file's name.
     QStringList Params;
-    QByteArray PublicKey;       // base64 Ed25519; empty: nothing installs
+    QByteArray PublicKey; // base64 Ed25519; empty: nothing installs
     int TransferTimeoutMs = 30000;
-    QString UpdaterProgram;     // default: marvendo-updater beside the running program
-    QString UpdaterLogFile;     // where the updater writes what it did
+    QString UpdaterProgram; // default: marvendo-updater beside the running program
+    QString UpdaterLogFile; // where the updater writes what it did
 
     // Starts a check and returns at once; the outcome arrives as events.
     void Execute();
@@ -46,8 +46,8 @@ public:
     bool Busy() const { return m_busy; }
 
     std::function<void()> OnAppIsUpdated;
-    std::function<void(EvUpdateFlags flags, const QString &info, const QString &version, qint64 size,
-                       qint64 datetime, bool &Continue)>
+    std::function<void(EvUpdateFlags flags, const QString &info, const QString &version, qint64 size, qint64 datetime,
+                       bool &Continue)>
         OnNewVersion;
     std::function<void(double bytesTotal, double bytesReceived)> OnDownloadProgress;
     std::function<void(EvUpdateError error)> OnError;

@@ -20,7 +20,10 @@
 namespace {
 
 // "#,##0" of a size in KB: FormatFloat rounds halves away from zero.
-QString kiloBytes(qint64 bytes) { return QLocale().toString(qint64(std::llround(double(bytes) / 1024.0))) + QStringLiteral(" KB"); }
+QString kiloBytes(qint64 bytes)
+{
+    return QLocale().toString(qint64(std::llround(double(bytes) / 1024.0))) + QStringLiteral(" KB");
+}
 
 // Halves go to the even neighbour.
 qint64 nearestEven(double value) { return qint64(std::nearbyint(value)); }
@@ -113,9 +116,8 @@ void UpdateReactions::EvAppUpdate1NewVersion(EvUpdateFlags flags, const QString 
 
 void UpdateReactions::EvAppUpdate1DownloadProgress(double bytesTotal, double bytesReceived)
 {
-    m_progressBar->setToolTip(QStringLiteral("%1KB de %2KB")
-                                  .arg(nearestEven(bytesReceived / 1024.0))
-                                  .arg(nearestEven(bytesTotal / 1024.0)));
+    m_progressBar->setToolTip(
+        QStringLiteral("%1KB de %2KB").arg(nearestEven(bytesReceived / 1024.0)).arg(nearestEven(bytesTotal / 1024.0)));
     // An unknown total ("PkgSize" 0) leaves the position at the start.
     m_progressBar->setValue(bytesTotal > 0 ? int(nearestEven(bytesReceived / bytesTotal * 100.0)) : 0);
 }

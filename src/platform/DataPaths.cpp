@@ -9,8 +9,7 @@ QString root()
 #ifdef Q_OS_WIN
     return QStringLiteral("C:/Quintrel/");
 #else
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/Quintrel/");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Quintrel/");
 #endif
 }
 

@@ -5,13 +5,13 @@
 // Where the module keeps its files: C:\Quintrel\ on Windows; on Linux the
 // per-user data folder (XDG_DATA_HOME honoured) + "/Quintrel/".
 namespace DataPaths {
-QString root();            // ends with "/"
-QString parametersFolder(); // root + "Banco/"
-QString parametersFile();   // root + "Banco/Parametros.db"
-QString trayIconFile();     // root + "Livre.ico"
-QString settingsFile();     // root + "Marvendo.ini"
+QString root();               // ends with "/"
+QString parametersFolder();   // root + "Banco/"
+QString parametersFile();     // root + "Banco/Parametros.db"
+QString trayIconFile();       // root + "Livre.ico"
+QString settingsFile();       // root + "Marvendo.ini"
 QString printerJournalFile(); // root + "ImpressoraPadrao.pendente": the default to put back
 QString pendingReportFile();  // root + "RelatorioPendente.pendente": an attendance recorded, its list not yet printed
 QString terminalLockFile();   // root + "Terminal.lock": held by the running program
 QString reportTempFolder();   // root + "Temp/": report files on their way to the printer
-}
+} // namespace DataPaths

@@ -18,4 +18,4 @@ void registerAutostart(const QString &executablePath);
 // Removes it; silent when there is nothing to remove.
 void unregisterAutostart();
 QString autostartLocation(); // where the registration lives (for tests)
-}
+} // namespace Platform

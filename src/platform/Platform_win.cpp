@@ -19,7 +19,10 @@ void keepLocalTimeZone() {}
 
 static const wchar_t *kRunKey = L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUN";
 
-QString autostartLocation() { return QStringLiteral("HKLM\\SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUN\\Marvendo"); }
+QString autostartLocation()
+{
+    return QStringLiteral("HKLM\\SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUN\\Marvendo");
+}
 
 void registerAutostart(const QString &executablePath)
 {

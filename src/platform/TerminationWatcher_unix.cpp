@@ -19,8 +19,8 @@ void onSignal(int)
 {
     const int saved = errno;
     const char byte = 1;
-    if (writeEnd >= 0)
-        [[maybe_unused]] const ssize_t written = ::write(writeEnd, &byte, 1);
+    if (writeEnd >= 0) [[maybe_unused]]
+        const ssize_t written = ::write(writeEnd, &byte, 1);
     errno = saved;
 }
 

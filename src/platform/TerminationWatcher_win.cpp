@@ -32,8 +32,7 @@ BOOL WINAPI onConsoleEvent(DWORD type)
 
 } // namespace
 
-struct TerminationWatcher::Impl {
-};
+struct TerminationWatcher::Impl {};
 
 TerminationWatcher::TerminationWatcher(QObject *parent) : QObject(parent), d(std::make_unique<Impl>())
 {

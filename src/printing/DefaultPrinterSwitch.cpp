@@ -2,8 +2,7 @@
 
 #include "PrinterJournal.h"
 
-DefaultPrinterSwitch::DefaultPrinterSwitch(const QString &impressoraAgrupamento,
-                                           const QString &impressoraPadrao)
+DefaultPrinterSwitch::DefaultPrinterSwitch(const QString &impressoraAgrupamento, const QString &impressoraPadrao)
     : m_impressoraPadrao(impressoraPadrao)
 {
     if (impressoraAgrupamento.isEmpty())

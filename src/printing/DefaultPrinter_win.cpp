@@ -26,8 +26,7 @@ void Altera_DefaultPrinter(const QString &PrinterName)
         // NT-family systems report no driver or port for a listed printer:
         // the profile value is the printer's name followed by a comma.
         const QString value = name + QLatin1Char(',');
-        WriteProfileStringW(L"windows", L"device",
-                            reinterpret_cast<const wchar_t *>(value.utf16()));
+        WriteProfileStringW(L"windows", L"device", reinterpret_cast<const wchar_t *>(value.utf16()));
     }
 }
 

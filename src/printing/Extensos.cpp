@@ -9,15 +9,13 @@
 
 namespace {
 
-const char *const Centenas[10] = {"", "CEM", "DUZENTOS", "TREZENTOS", "QUATROCENTOS",
-                                  "QUINHENTOS", "SEISCENTOS", "SETECENTOS", "OITOCENTOS",
-                                  "NOVECENTOS"};
-const char *const Dezenas[10] = {"", "", "VINTE", "TRINTA", "QUARENTA",
+const char *const Centenas[10] = {"",           "CEM",        "DUZENTOS",   "TREZENTOS",  "QUATROCENTOS",
+                                  "QUINHENTOS", "SEISCENTOS", "SETECENTOS", "OITOCENTOS", "NOVECENTOS"};
+const char *const Dezenas[10] = {"",          "",         "VINTE",   "TRINTA",  "QUARENTA",
                                  "CINQUENTA", "SESSENTA", "SETENTA", "OITENTA", "NOVENTA"};
-const char *const DezADezenove[10] = {"DEZ", "ONZE", "DOZE", "TREZE", "QUATORZE",
+const char *const DezADezenove[10] = {"DEZ",    "ONZE",      "DOZE",      "TREZE",   "QUATORZE",
                                       "QUINZE", "DEZESSEIS", "DEZESSETE", "DEZOITO", "DEZENOVE"};
-const char *const Unidades[10] = {"", "UM", "DOIS", "TRES", "QUATRO",
-                                  "CINCO", "SEIS", "SETE", "OITO", "NOVE"};
+const char *const Unidades[10] = {"", "UM", "DOIS", "TRES", "QUATRO", "CINCO", "SEIS", "SETE", "OITO", "NOVE"};
 
 const QString E = QStringLiteral(" E ");
 const QString Separador = QStringLiteral(", ");
@@ -26,8 +24,7 @@ const QString Separador = QStringLiteral(", ");
 
 QString Extenso_Centena(const QString &Trio)
 {
-    if (Trio.size() != 3 || !Trio.at(0).isDigit() || !Trio.at(1).isDigit()
-        || !Trio.at(2).isDigit())
+    if (Trio.size() != 3 || !Trio.at(0).isDigit() || !Trio.at(1).isDigit() || !Trio.at(2).isDigit())
         throw std::invalid_argument("Valor por extenso: grupo de três dígitos esperado.");
 
     const int H = Trio.at(0).digitValue();

@@ -16,7 +16,7 @@ namespace {
 
 // Band geometry in tenths of a millimetre: page breaks are decided on
 // whole numbers, so the counting pass and the drawing pass always agree.
-constexpr int BodyHeight = 2770;     // 297 mm less two 10 mm margins
+constexpr int BodyHeight = 2770; // 297 mm less two 10 mm margins
 constexpr int TituloHeight = 767;
 constexpr int PageHeaderHeight = 71;
 constexpr int DetalhesHeight = 50;
@@ -41,8 +41,7 @@ public:
         double ascent;
         double widest;
         Face(const QFont &f, QPaintDevice *device)
-            : font(f, device), metrics(font, device), ascent(metrics.ascent()),
-              widest(metrics.maxWidth())
+            : font(f, device), metrics(font, device), ascent(metrics.ascent()), widest(metrics.maxWidth())
         {
             m_ascii.fill(-1);
         }
@@ -68,8 +67,7 @@ public:
     };
 
     Canvas(QPainter &painter, QPagedPaintDevice &device)
-        : m_painter(painter), m_device(device),
-          m_dpmm(device.logicalDpiY() / 25.4),
+        : m_painter(painter), m_device(device), m_dpmm(device.logicalDpiY() / 25.4),
           normal(ReportFonts::arial(10), &device), bold(ReportFonts::arial(10, true), &device),
           bold9(ReportFonts::arial(9, true), &device), bold7(ReportFonts::arial(7, true), &device),
           small6(ReportFonts::arial(6), &device), tahoma(ReportFonts::tahoma(10), &device)
@@ -166,8 +164,8 @@ public:
 
 QPageLayout GroupingReport::pageLayout()
 {
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                       QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                       QPageLayout::Millimeter);
 }
 
 int GroupingReport::prepare()

@@ -7,10 +7,7 @@
 
 namespace {
 
-bool isPlaceholder(QChar c)
-{
-    return c == QLatin1Char('0') || c == QLatin1Char('#');
-}
+bool isPlaceholder(QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('#'); }
 
 struct Picture {
     QString prefix;
@@ -38,8 +35,7 @@ Picture parsePicture(const QString &mask)
         return p;
     }
     // A point or comma right before the first placeholder belongs to the digits.
-    while (first > 0 && (mask.at(first - 1) == QLatin1Char('.')
-                         || mask.at(first - 1) == QLatin1Char(',')))
+    while (first > 0 && (mask.at(first - 1) == QLatin1Char('.') || mask.at(first - 1) == QLatin1Char(',')))
         --first;
     p.prefix = mask.left(first);
     p.suffix = mask.mid(last + 1);
@@ -156,12 +152,6 @@ double parseMasked(const QString &text, bool *ok)
     return digits.toDouble(ok);
 }
 
-QString shortDateText(const QDate &date)
-{
-    return date.toString(QStringLiteral("dd/MM/yyyy"));
-}
+QString shortDateText(const QDate &date) { return date.toString(QStringLiteral("dd/MM/yyyy")); }
 
-QString dateTimeText(const QDateTime &dateTime)
-{
-    return dateTime.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-}
+QString dateTimeText(const QDateTime &dateTime) { return dateTime.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")); }

@@ -23,10 +23,10 @@ PrinterStatus printerStatus(const QString &name);
 
 struct JobStatus {
     enum class State {
-        Done,     // printed
-        Failed,   // aborted, cancelled or refused
-        Waiting,  // still queued or printing
-        Unknown,  // the print system could not tell
+        Done,    // printed
+        Failed,  // aborted, cancelled or refused
+        Waiting, // still queued or printing
+        Unknown, // the print system could not tell
     };
     State state = State::Unknown;
     QString reason;

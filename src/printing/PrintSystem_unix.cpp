@@ -155,8 +155,9 @@ JobStatus jobStatus(const QString &, int jobId)
             details << part;
     }
     if (!details.isEmpty())
-        reason = reason.isEmpty() ? details.join(QStringLiteral("; "))
-                                  : reason + QStringLiteral(" (") + details.join(QStringLiteral("; ")) + QLatin1Char(')');
+        reason = reason.isEmpty()
+                     ? details.join(QStringLiteral("; "))
+                     : reason + QStringLiteral(" (") + details.join(QStringLiteral("; ")) + QLatin1Char(')');
     status.reason = reason;
     switch (ippGetInteger(state, 0)) {
     case IPP_JSTATE_COMPLETED:

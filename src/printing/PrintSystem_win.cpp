@@ -39,8 +39,8 @@ private:
 QString systemMessage(DWORD code)
 {
     wchar_t *text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
     const QString message = text ? QString::fromWCharArray(text).trimmed() : QString::number(code);
     LocalFree(text);
     return message;
@@ -102,8 +102,9 @@ PrinterStatus printerStatus(const QString &name)
     status.reason = statusText(flags);
     if (flags & PRINTER_STATUS_PENDING_DELETION)
         status.state = PrinterStatus::State::NotAccepting;
-    else if (flags & (PRINTER_STATUS_PAUSED | PRINTER_STATUS_OFFLINE | PRINTER_STATUS_ERROR | PRINTER_STATUS_PAPER_OUT
-                      | PRINTER_STATUS_PAPER_JAM | PRINTER_STATUS_DOOR_OPEN | PRINTER_STATUS_NOT_AVAILABLE))
+    else if (flags
+             & (PRINTER_STATUS_PAUSED | PRINTER_STATUS_OFFLINE | PRINTER_STATUS_ERROR | PRINTER_STATUS_PAPER_OUT
+                | PRINTER_STATUS_PAPER_JAM | PRINTER_STATUS_DOOR_OPEN | PRINTER_STATUS_NOT_AVAILABLE))
         status.state = PrinterStatus::State::Stopped; // the spooler keeps the job until then
     else
         status.state = PrinterStatus::State::Ready;

@@ -18,4 +18,4 @@ void remove();
 // one (kept journalled while the print system cannot confirm the restore),
 // or empty when there was no journal or its printer no longer exists.
 QString recover();
-}
+} // namespace PrinterJournal

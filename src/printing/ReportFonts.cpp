@@ -29,14 +29,12 @@ QFont make(const QString &family, double pointSize, bool bold)
 
 QFont ReportFonts::arial(double pointSize, bool bold)
 {
-    static const QString family = installedOr(QStringLiteral("Arial"),
-                                              QStringLiteral("Liberation Sans"));
+    static const QString family = installedOr(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     return make(family, pointSize, bold);
 }
 
 QFont ReportFonts::tahoma(double pointSize, bool bold)
 {
-    static const QString family = installedOr(QStringLiteral("Tahoma"),
-                                              QStringLiteral("DejaVu Sans"));
+    static const QString family = installedOr(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
     return make(family, pointSize, bold);
 }

@@ -8,4 +8,4 @@
 namespace ReportFonts {
 QFont arial(double pointSize, bool bold = false);
 QFont tahoma(double pointSize, bool bold = false);
-}
+} // namespace ReportFonts

@@ -90,14 +90,16 @@ void requireGroupingPrinter(const QString &name)
     const QString reason = status.reason.isEmpty() ? QString() : QStringLiteral(": ") + status.reason;
     switch (status.state) {
     case PrinterStatus::State::Missing:
-        throw std::runtime_error(QStringLiteral("A impressora de agrupamento \"%1\" não existe no sistema.")
-                                     .arg(name).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("A impressora de agrupamento \"%1\" não existe no sistema.").arg(name).toStdString());
     case PrinterStatus::State::NotAccepting:
         throw std::runtime_error(QStringLiteral("A impressora de agrupamento \"%1\" não está aceitando trabalhos%2")
-                                     .arg(name, reason).toStdString());
+                                     .arg(name, reason)
+                                     .toStdString());
     case PrinterStatus::State::Unreachable:
         throw std::runtime_error(QStringLiteral("O sistema de impressão não respondeu sobre a impressora \"%1\"%2")
-                                     .arg(name, reason).toStdString());
+                                     .arg(name, reason)
+                                     .toStdString());
     default:
         return; // a stopped printer queues the job: its wait is reported after the print
     }
@@ -195,9 +197,8 @@ ClienteInfo ReportProducer::Busca_Cliente(DbQuery &q, const QString &sequencia) 
     c.Rua_Proxima_1 = q.text(QStringLiteral("Rua_Proxima_1"));
     c.Rua_Proxima_2 = q.text(QStringLiteral("Rua_Proxima_2"));
     c.RG_IE = q.text(QStringLiteral("RG_IE"));
-    c.CNPJ_CPF = q.text(QStringLiteral("Fisica_Juridica")) == QLatin1String("F")
-                     ? q.text(QStringLiteral("CPF"))
-                     : q.text(QStringLiteral("CNPJ"));
+    c.CNPJ_CPF = q.text(QStringLiteral("Fisica_Juridica")) == QLatin1String("F") ? q.text(QStringLiteral("CPF"))
+                                                                                 : q.text(QStringLiteral("CNPJ"));
     return c;
 }
 
@@ -223,8 +224,8 @@ void ReportProducer::Abre_Produtos(DbQuery &q, const QString &sequenceList)
     }
 }
 
-void ReportProducer::Preenche_Relatorio(const QString &atendimento, const ClienteInfo &cliente,
-                                        const QString &operador, const QString &obs)
+void ReportProducer::Preenche_Relatorio(const QString &atendimento, const ClienteInfo &cliente, const QString &operador,
+                                        const QString &obs)
 {
     const FilialInfo &f = m_setup.filial;
     ReportLabels &L = m_report.labels;
@@ -289,15 +290,13 @@ void ReportProducer::printDirect()
         m_report.print(printer);
     }
     if (printer.printerState() == QPrinter::Error)
-        throw std::runtime_error("A impressora \"" + printerName.toStdString()
-                                 + "\" recusou o relatório.");
+        throw std::runtime_error("A impressora \"" + printerName.toStdString() + "\" recusou o relatório.");
     // The print engine does not say whether the print system took the job.
     const QString refusal = lastPrintError();
     m_submitted = {printerName, submittedJobId(printerName, docName, before)};
     if (m_submitted.id == 0)
-        throw std::runtime_error(QStringLiteral("A impressora \"%1\" recusou o trabalho: %2")
-                                     .arg(printerName, refusal)
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("A impressora \"%1\" recusou o trabalho: %2").arg(printerName, refusal).toStdString());
 }
 
 void ReportProducer::showPreview(QWidget *parent)
@@ -311,18 +310,16 @@ void ReportProducer::showPreview(QWidget *parent)
     const QString printerName = currentDefaultPrinterName();
     if (!printerName.isEmpty())
         preview->printer()->setPrinterName(printerName);
-    preview->printer()->setDocName(QStringLiteral("Agrupamento ")
-                                   + m_report.labels.QRLlbCodAgrupamento);
+    preview->printer()->setDocName(QStringLiteral("Agrupamento ") + m_report.labels.QRLlbCodAgrupamento);
 
     // The preview outlives this call: it draws from its own copy.
     auto report = std::make_shared<GroupingReport>(m_report);
-    QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview,
-                     [report, preview](QPrinter *printer) {
-                         guarded(preview, [&] {
-                             const PrivateSpoolFolder spool;
-                             report->print(*printer);
-                         });
-                     });
+    QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview, [report, preview](QPrinter *printer) {
+        guarded(preview, [&] {
+            const PrivateSpoolFolder spool;
+            report->print(*printer);
+        });
+    });
     if (auto *fitWidth = preview->findChild<QAction *>(QStringLiteral("fitWidthAction")))
         fitWidth->trigger();
     // Fills the work area even where no window manager maximizes windows.

@@ -31,8 +31,8 @@ public:
     // printer's reason; a job still waiting when the watch ends (a stopped
     // printer) is reported as waiting, with a message and a log line. Every
     // failure is logged before it is thrown.
-    void produce(const ReportSetup &setup, DbQuery &clienteQuery, DbQuery &produtosQuery,
-                 const ReportRequest &request, QWidget *parent);
+    void produce(const ReportSetup &setup, DbQuery &clienteQuery, DbQuery &produtosQuery, const ReportRequest &request,
+                 QWidget *parent);
 
     void setSetup(const ReportSetup &setup) { m_setup = setup; }
     // Where the production's notices go (the "Log" tab).
@@ -52,8 +52,8 @@ public:
     // Sets the variable labels (store, attendance, operator line, today's
     // date, customer, observation), runs the counting pass and sets the
     // page totals.
-    void Preenche_Relatorio(const QString &atendimento, const ClienteInfo &cliente,
-                            const QString &operador, const QString &obs);
+    void Preenche_Relatorio(const QString &atendimento, const ClienteInfo &cliente, const QString &operador,
+                            const QString &obs);
 
     // Exibe_Preview exactly "True": a maximized, non-modal preview fitted to
     // the page width opens over parent and the call returns at once; its

@@ -34,9 +34,9 @@ QString produtosStatement(const QString &ordemFilial, const QString &sequenceLis
            + numberList(sequenceList, QStringLiteral("lista de sequências"))
            + QStringLiteral(")                                        ")
            + QStringLiteral(" and M.Desefetivado_Financeiro = "
-                          "0                                                                                ")
+                            "0                                                                                ")
            + QStringLiteral(" Group By P.Codigo, P.Nome, MP.Preco_Unitario, Utilizou_Preco_Promocional, "
-                          "U.Nome Order by P.Nome ");
+                            "U.Nome Order by P.Nome ");
 }
 
 } // namespace ReportSql

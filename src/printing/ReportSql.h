@@ -10,4 +10,4 @@ QString clienteStatement(const QString &ordemFilial, const QString &sequencia);
 // The consolidated product lines of the listed sequences (Abre_Produtos);
 // sequenceList is whole numbers joined by ",".
 QString produtosStatement(const QString &ordemFilial, const QString &sequenceList);
-}
+} // namespace ReportSql

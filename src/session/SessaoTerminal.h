@@ -4,7 +4,6 @@
 
 #include <QString>
 
-
 struct OperadorInfo {
     QString Ordem;
     QString Senha;

@@ -22,8 +22,8 @@ public:
         QTimer *timerAbertura = nullptr;
         QTimer *timeVerificaConexao = nullptr;
         QTimer *timerBuscaSeq = nullptr;
-        std::function<void(const QString &)> log;  // a line on the "Log" tab
-        std::function<void()> signedOut;           // the attendance list is emptied
+        std::function<void(const QString &)> log; // a line on the "Log" tab
+        std::function<void()> signedOut;          // the attendance list is emptied
         std::function<void()> endProgram;
         std::function<void(const QString &)> operatorNamed; // code-nickname, once looked up
         std::function<void(bool)> setParametrosVisible;

@@ -29,8 +29,9 @@ QString terminalLookup(const QString &codTerminal)
 QString terminalInsert(const QString &codTerminal, const QString &codigo, const QString &codFilial)
 {
     // The version text is ours; the numbers are checked, so the quoted form stays.
-    return QStringLiteral(" SET DATEFORMAT dmy    INSERT INTO QN_Terminais ( Cod_Terminal, Status_Terminal, Cod_Usuario, "
-                          "Cod_Filial, Versao_Modulo )  VALUES ('")
+    return QStringLiteral(
+               " SET DATEFORMAT dmy    INSERT INTO QN_Terminais ( Cod_Terminal, Status_Terminal, Cod_Usuario, "
+               "Cod_Filial, Versao_Modulo )  VALUES ('")
            + wholeNumber(codTerminal, QStringLiteral("terminal")) + QStringLiteral("','0','")
            + wholeNumber(codigo, QStringLiteral("usuário")) + QStringLiteral("','")
            + wholeNumber(codFilial, QStringLiteral("filial")) + QStringLiteral("',:versao)");

@@ -10,4 +10,4 @@ QString branchQuery();
 QString terminalLookup(const QString &codTerminal);
 QString terminalInsert(const QString &codTerminal, const QString &codigo, const QString &codFilial);
 QString terminalDelete(const QString &codFilial, const QString &codTerminal);
-}
+} // namespace SignInSql

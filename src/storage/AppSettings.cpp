@@ -21,8 +21,7 @@ AppSettings AppSettings::load(const QString &path)
     s.trustServerCertificate =
         ini.value(QStringLiteral("Store/TrustServerCertificate"), s.trustServerCertificate).toBool();
     s.busyTimeoutMs = ini.value(QStringLiteral("Store/BusyTimeoutMs"), s.busyTimeoutMs).toInt();
-    s.printJobWatchSeconds =
-        ini.value(QStringLiteral("Print/JobWatchSeconds"), s.printJobWatchSeconds).toInt();
+    s.printJobWatchSeconds = ini.value(QStringLiteral("Print/JobWatchSeconds"), s.printJobWatchSeconds).toInt();
 
     s.passwordTable = ini.value(QStringLiteral("SignIn/PasswordTable")).toString();
     s.defaultProfilePassword =

@@ -18,10 +18,10 @@ public:
     int loginTimeoutSeconds = 5;
     int queryTimeoutSeconds = 15;
     bool trustServerCertificate = false; // ODBC Driver 18: accept a self-signed server
-    int busyTimeoutMs = 5000;          // embedded store: wait on another terminal's lock
-    int printJobWatchSeconds = 20;     // how long a printed report's job is followed
+    int busyTimeoutMs = 5000;            // embedded store: wait on another terminal's lock
+    int printJobWatchSeconds = 20;       // how long a printed report's job is followed
 
-    QString passwordTable;             // ten distinct characters standing for 0..9
+    QString passwordTable; // ten distinct characters standing for 0..9
     QString defaultProfilePassword = QStringLiteral("Pruvo947");
 
     QString supportPortalUrl = QStringLiteral("http://suporte.quintrel.com.br/client/login.php");
@@ -30,10 +30,10 @@ public:
     QString makerSupportPhone = QStringLiteral("(11) 4000-1234");
 
     QString updateServer = QStringLiteral("http://atualizacao.quintrel.com.br/atualizacoes/");
-    QString updatePublicKey;           // base64 Ed25519; a key compiled into the build wins
-    int updateTimeoutSeconds = 30;     // a transfer with no data for this long fails
+    QString updatePublicKey;       // base64 Ed25519; a key compiled into the build wins
+    int updateTimeoutSeconds = 30; // a transfer with no data for this long fails
 
-    QString sourcePath;                // where it was read from
+    QString sourcePath; // where it was read from
 
     bool passwordTableValid() const;
 };

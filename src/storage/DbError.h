@@ -13,7 +13,9 @@ public:
     enum class Kind { Statement, LinkBroken };
 
     explicit DbError(const QString &message, Kind kind = Kind::Statement)
-        : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind) {}
+        : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind)
+    {
+    }
     QString message() const { return m_message; }
     bool linkBroken() const { return m_kind == Kind::LinkBroken; }
 

@@ -160,8 +160,8 @@ QDateTime DbQuery::dateTime(const QString &name) const
     if (v.metaType().id() == QMetaType::QDate)
         return v.toDate().startOfDay();
     const QString s = v.toString();
-    for (const char *fmt : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss",
-                            "yyyy-MM-dd", "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy"}) {
+    for (const char *fmt : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd",
+                            "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy"}) {
         const QDateTime dt = QDateTime::fromString(s, QLatin1String(fmt));
         if (dt.isValid())
             return dt;

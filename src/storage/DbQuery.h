@@ -21,9 +21,9 @@ public:
     // Values that come from a person go in as parameters, never as text.
     void bind(const QString &name, const QVariant &value);
 
-    void open();     // runs the statement and keeps its rows (a read)
-    void execute();  // runs a command (never repeated)
-    void refresh();  // re-runs the statement as it stands, keeps the cursor near
+    void open();    // runs the statement and keeps its rows (a read)
+    void execute(); // runs a command (never repeated)
+    void refresh(); // re-runs the statement as it stands, keeps the cursor near
 
     bool isOpen() const { return m_open; }
     int recordCount() const { return m_open ? int(m_result.rows.size()) : 0; }

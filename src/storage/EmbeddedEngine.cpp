@@ -23,8 +23,9 @@ DbError engineError(sqlite3 *db, const QString &text)
 {
     const int code = sqlite3_extended_errcode(db) & 0xff;
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-        return DbError(QStringLiteral("O banco de dados da loja está bloqueado por outro terminal ou programa que "
-                                      "o está gravando (database is locked). Aguarde alguns segundos e tente de novo."));
+        return DbError(
+            QStringLiteral("O banco de dados da loja está bloqueado por outro terminal ou programa que "
+                           "o está gravando (database is locked). Aguarde alguns segundos e tente de novo."));
     return DbError(text);
 }
 
@@ -185,8 +186,8 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
                 text = value.toString();
             const QByteArray utf8 = text.toUtf8();
             // A non-null pointer: '' is a value, not NULL.
-            rc = sqlite3_bind_text64(stmt, index, utf8.isEmpty() ? "" : utf8.constData(),
-                                     sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(stmt, index, utf8.isEmpty() ? "" : utf8.constData(), sqlite3_uint64(utf8.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }
         }
@@ -309,7 +310,8 @@ void EmbeddedEngine::checkSameFile() const
 {
     if (fileIdentity(m_path) != m_fileId)
         throw DbError(QStringLiteral("O arquivo do banco embutido foi removido ou substituído enquanto o programa o "
-                                     "usava: ") + m_path,
+                                     "usava: ")
+                          + m_path,
                       DbError::Kind::LinkBroken);
 }
 

@@ -46,7 +46,7 @@ private:
     bool m_inTransaction = false;
     bool m_openedBefore = false;
     Missing m_missing = Missing::Create;
-    QByteArray m_fileId; // device and inode of the opened file
+    QByteArray m_fileId;  // device and inode of the opened file
     SqlSession m_session; // SET DATEFORMAT lasts as long as the connection
     QHash<QString, QList<SqlColumn>> m_columns;
     int m_schemaVersion = -1;

@@ -4,8 +4,7 @@
 #include "OdbcEngine.h"
 #include "StoreConnection.h"
 
-std::unique_ptr<StoreEngine> StoreConnection::makeEngine(const AppSettings &settings,
-                                                         const ConnectionProfile &profile)
+std::unique_ptr<StoreEngine> StoreConnection::makeEngine(const AppSettings &settings, const ConnectionProfile &profile)
 {
     if (settings.engine == AppSettings::Engine::Embedded)
         return std::make_unique<EmbeddedEngine>(settings.embeddedFile, settings.busyTimeoutMs,

@@ -47,8 +47,9 @@ void LocalParameters::Cria_Campo_Local(const QString &Tabela, const QString &Cam
     exec(QStringLiteral("Alter Table ") + Tabela + QStringLiteral(" add ") + Campo + QStringLiteral(" ") + Tipo);
 }
 
-LocalParameters::Outcome LocalParameters::CarregaParametrosLocais(
-    const AppSettings &settings, const std::function<void(const QString &)> &onRedeCreated)
+LocalParameters::Outcome
+LocalParameters::CarregaParametrosLocais(const AppSettings &settings,
+                                         const std::function<void(const QString &)> &onRedeCreated)
 {
     Outcome outcome;
     LocalProfile &sessao = outcome.profile;
@@ -85,9 +86,10 @@ LocalParameters::Outcome LocalParameters::CarregaParametrosLocais(
         if (!rede.next()) {
             // Named columns: the same values, in the columns that mean them.
             QSqlQuery insert(m_db);
-            insert.prepare(QStringLiteral("INSERT INTO Rede (ID, Endereco, Instancia_Porta, Usuario, Senha, Nome_Banco, "
-                                          "Cod_Filial) VALUES (1, 'localhost', 'XmxjavgzBmyhoik1', 'sa', ?, "
-                                          "'Orv_Real', '1')"));
+            insert.prepare(
+                QStringLiteral("INSERT INTO Rede (ID, Endereco, Instancia_Porta, Usuario, Senha, Nome_Banco, "
+                               "Cod_Filial) VALUES (1, 'localhost', 'XmxjavgzBmyhoik1', 'sa', ?, "
+                               "'Orv_Real', '1')"));
             insert.addBindValue(settings.defaultProfilePassword);
             if (!insert.exec())
                 throw localError(insert.lastError());
@@ -100,7 +102,8 @@ LocalParameters::Outcome LocalParameters::CarregaParametrosLocais(
     bool isNumber = false;
     sessao.ID_Rede_Padrao.toLongLong(&isNumber);
     if (!isNumber)
-        throw DbError(QStringLiteral("Perfil de rede inválido: select * from Rede Where ID = ") + sessao.ID_Rede_Padrao);
+        throw DbError(QStringLiteral("Perfil de rede inválido: select * from Rede Where ID = ")
+                      + sessao.ID_Rede_Padrao);
     if (!profile.exec(QStringLiteral("select * from Rede Where ID = ") + sessao.ID_Rede_Padrao))
         throw localError(profile.lastError());
     if (profile.next()) {

@@ -29,12 +29,12 @@ bool writeIfMissing(const QString &path)
     // leaves a half file that later starts would take as the parameters.
     QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
     if (!file.open())
-        throw std::runtime_error(QStringLiteral("Não foi possível criar %1: %2")
-                                     .arg(path, file.errorString()).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Não foi possível criar %1: %2").arg(path, file.errorString()).toStdString());
     const QByteArray data = bytes();
     if (file.write(data) != data.size() || !file.flush())
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar %1: %2")
-                                     .arg(path, file.errorString()).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Não foi possível gravar %1: %2").arg(path, file.errorString()).toStdString());
     file.close();
     if (!QFile::rename(file.fileName(), path)) // never replaces an existing file
         throw std::runtime_error(QStringLiteral("Não foi possível criar %1.").arg(path).toStdString());
@@ -52,8 +52,8 @@ bool writeIfMissingOrEmpty(const QString &path)
     QSaveFile file(path);
     const QByteArray data = bytes();
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar %1: %2")
-                                     .arg(path, file.errorString()).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Não foi possível gravar %1: %2").arg(path, file.errorString()).toStdString());
     return true;
 }
 

@@ -14,4 +14,4 @@ bool writeIfMissing(const QString &path);
 // As writeIfMissing, and also over a file of 0 bytes, which holds nothing
 // (a file with any content is never replaced).
 bool writeIfMissingOrEmpty(const QString &path);
-}
+} // namespace LocalParametersTemplate

@@ -20,7 +20,10 @@ const Table kTables[] = {
     {"QN_Atendimento_Agrupado",
      {{"Atendimento", "Integer"}, {"Cod_Filial", "Integer"}, {"Operador", "Integer"}, {"Obs", "Varchar(100)"}}},
     {"QN_Agrupamento_Sequencias",
-     {{"Ordem_Atendimento", "Integer"}, {"Sequencia", "Integer"}, {"Data_Hora", "datetime"}, {"Cod_Filial", "Integer"}}},
+     {{"Ordem_Atendimento", "Integer"},
+      {"Sequencia", "Integer"},
+      {"Data_Hora", "datetime"},
+      {"Cod_Filial", "Integer"}}},
     {"QN_Terminais",
      {{"Cod_Terminal", "Integer"},
       {"Status_Terminal", "Integer"},
@@ -40,10 +43,7 @@ const Table kTables[] = {
 
 } // namespace
 
-ModuleTables::ModuleTables(StoreConnection &connection, DbQuery &query)
-    : m_connection(connection), m_query(query)
-{
-}
+ModuleTables::ModuleTables(StoreConnection &connection, DbQuery &query) : m_connection(connection), m_query(query) {}
 
 QString ModuleTables::tableProbe(const QString &Tabela)
 {
@@ -84,7 +84,8 @@ void ModuleTables::Cria_Campo(const QString &Tabela, const QString &Campo, const
         return;
     m_query.close();
     m_query.clearSql();
-    m_query.addSql(QStringLiteral("Alter Table ") + Tabela + QStringLiteral(" add ") + Campo + QStringLiteral(" ") + Tipo);
+    m_query.addSql(QStringLiteral("Alter Table ") + Tabela + QStringLiteral(" add ") + Campo + QStringLiteral(" ")
+                   + Tipo);
     m_query.execute();
 }
 

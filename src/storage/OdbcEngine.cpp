@@ -33,7 +33,7 @@ int boundedSeconds(int seconds, int fallback) { return seconds > 0 ? seconds : f
 QString odbcValue(const QString &value)
 {
     const bool needsBraces = value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('{'))
-        || value.contains(QLatin1Char('}')) || value.trimmed() != value;
+                             || value.contains(QLatin1Char('}')) || value.trimmed() != value;
     if (!needsBraces)
         return value;
     QString escaped = value;
@@ -49,14 +49,14 @@ QString attribute(const QString &key, const QString &value)
 bool isFreeTds(const QString &driver)
 {
     return driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive)
-        || driver.contains(QLatin1String("tdsodbc"), Qt::CaseInsensitive);
+           || driver.contains(QLatin1String("tdsodbc"), Qt::CaseInsensitive);
 }
 
 // "ODBC Driver 18 for SQL Server" -> 18; anything else -> 0.
 int microsoftDriverVersion(const QString &driver)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^ODBC Driver (\\d+) for SQL Server$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern(QStringLiteral("^ODBC Driver (\\d+) for SQL Server$"),
+                                            QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = pattern.match(driver.trimmed());
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
@@ -85,9 +85,9 @@ QStringList installedDrivers()
     SQLSMALLINT descriptionLength = 0;
     SQLSMALLINT attributesLength = 0;
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
-    while (SQL_SUCCEEDED(SQLDriversW(env, direction, description, SQLSMALLINT(std::size(description)),
-                                     &descriptionLength, attributes, SQLSMALLINT(std::size(attributes)),
-                                     &attributesLength))) {
+    while (
+        SQL_SUCCEEDED(SQLDriversW(env, direction, description, SQLSMALLINT(std::size(description)), &descriptionLength,
+                                  attributes, SQLSMALLINT(std::size(attributes)), &attributesLength))) {
         static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
         names.append(QString::fromUtf16(reinterpret_cast<const char16_t *>(description),
                                         qMin<qsizetype>(descriptionLength, qsizetype(std::size(description)) - 1)));
@@ -213,8 +213,7 @@ bool linkLost(const QSqlDatabase &db, const QSqlQuery *query)
 } // namespace
 
 OdbcEngine::OdbcEngine(const ConnectionProfile &profile, const Options &options)
-    : m_profile(profile),
-      m_options(options),
+    : m_profile(profile), m_options(options),
       m_connectionName(QStringLiteral("marvendo-odbc-%1").arg(++connectionCounter))
 {
     m_options.loginTimeoutSeconds = boundedSeconds(m_options.loginTimeoutSeconds, 5);
@@ -408,15 +407,15 @@ void OdbcEngine::beginBranchTransaction(const QString &branchKey)
     // The lock gives up a second before the statement's own time-out so that
     // the clear message below wins over a bare "query timeout".
     const int lockTimeoutMs = qMax(1, m_options.queryTimeoutSeconds - 1) * 1000;
-    const QString sql = QStringLiteral(
-        "DECLARE @Resultado int; "
-        "EXEC @Resultado = sp_getapplock @Resource = :recurso, @LockMode = 'Exclusive', "
-        "@LockOwner = 'Transaction', @LockTimeout = %1; "
-        "SELECT @Resultado AS Resultado").arg(lockTimeoutMs);
+    const QString sql = QStringLiteral("DECLARE @Resultado int; "
+                                       "EXEC @Resultado = sp_getapplock @Resource = :recurso, @LockMode = 'Exclusive', "
+                                       "@LockOwner = 'Transaction', @LockTimeout = %1; "
+                                       "SELECT @Resultado AS Resultado")
+                            .arg(lockTimeoutMs);
     int code = -999;
     try {
-        const SqlResult lock = execute(sql, {{QStringLiteral("recurso"),
-                                              QStringLiteral("Marvendo.Atendimento.") + branchKey}});
+        const SqlResult lock =
+            execute(sql, {{QStringLiteral("recurso"), QStringLiteral("Marvendo.Atendimento.") + branchKey}});
         if (!lock.rows.isEmpty() && !lock.rows.first().isEmpty())
             code = lock.rows.first().first().toInt();
     } catch (const DbError &) {

@@ -10,7 +10,7 @@
 class OdbcEngine : public StoreEngine {
 public:
     struct Options {
-        QString driver;          // empty: best installed SQL Server driver
+        QString driver; // empty: best installed SQL Server driver
         int loginTimeoutSeconds = 5;
         int queryTimeoutSeconds = 15;
         bool trustServerCertificate = false; // a site's choice for self-signed servers

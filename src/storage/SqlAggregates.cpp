@@ -97,8 +97,8 @@ void resultAverage(sqlite3_context *ctx, const Total *t)
         sqlite3_result_null(ctx);
         return;
     }
-    const SqlDecimal average = SqlDecimal::divide(t->sum(), SqlDecimal::fromInteger(t->count),
-                                                  t->onlyIntegers ? 0 : qMax(6, t->maxScale));
+    const SqlDecimal average =
+        SqlDecimal::divide(t->sum(), SqlDecimal::fromInteger(t->count), t->onlyIntegers ? 0 : qMax(6, t->maxScale));
     if (t->onlyIntegers)
         sqlite3_result_int64(ctx, average.toInteger().value_or(0));
     else
@@ -107,8 +107,14 @@ void resultAverage(sqlite3_context *ctx, const Total *t)
 
 Total *existing(sqlite3_context *ctx) { return static_cast<Total *>(sqlite3_aggregate_context(ctx, 0)); }
 
-void sumValue(sqlite3_context *ctx) { SqlValue::guarded(ctx, [&] { resultSum(ctx, existing(ctx)); }); }
-void averageValue(sqlite3_context *ctx) { SqlValue::guarded(ctx, [&] { resultAverage(ctx, existing(ctx)); }); }
+void sumValue(sqlite3_context *ctx)
+{
+    SqlValue::guarded(ctx, [&] { resultSum(ctx, existing(ctx)); });
+}
+void averageValue(sqlite3_context *ctx)
+{
+    SqlValue::guarded(ctx, [&] { resultAverage(ctx, existing(ctx)); });
+}
 
 void check(sqlite3 *db, int rc)
 {

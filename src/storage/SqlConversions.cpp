@@ -23,9 +23,12 @@ SqlDates::Order orderArg(sqlite3_value *v)
 QString sourceName(sqlite3_value *v)
 {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return QStringLiteral("int");
-    case SQLITE_FLOAT: return QStringLiteral("numeric");
-    default: return QStringLiteral("varchar");
+    case SQLITE_INTEGER:
+        return QStringLiteral("int");
+    case SQLITE_FLOAT:
+        return QStringLiteral("numeric");
+    default:
+        return QStringLiteral("varchar");
     }
 }
 
@@ -61,7 +64,8 @@ long long toInteger(sqlite3_value *v, const SqlType &target)
             throw SqlServerErrors::conversionFailed(SqlValue::text(v), QStringLiteral("varchar"), typeName);
     }
     }
-    if (target.kind == SqlType::Int && (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()))
+    if (target.kind == SqlType::Int
+        && (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()))
         throw SqlServerErrors::arithmeticOverflow(typeName);
     return value;
 }
@@ -69,8 +73,10 @@ long long toInteger(sqlite3_value *v, const SqlType &target)
 int toBit(sqlite3_value *v)
 {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return sqlite3_value_int64(v) != 0;
-    case SQLITE_FLOAT: return sqlite3_value_double(v) != 0.0;
+    case SQLITE_INTEGER:
+        return sqlite3_value_int64(v) != 0;
+    case SQLITE_FLOAT:
+        return sqlite3_value_double(v) != 0.0;
     default: {
         const QString text = SqlValue::text(v).trimmed();
         if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
@@ -80,7 +86,8 @@ int toBit(sqlite3_value *v)
         bool ok = false;
         const long long n = text.toLongLong(&ok);
         if (!ok)
-            throw SqlServerErrors::conversionFailed(SqlValue::text(v), QStringLiteral("varchar"), QStringLiteral("bit"));
+            throw SqlServerErrors::conversionFailed(SqlValue::text(v), QStringLiteral("varchar"),
+                                                    QStringLiteral("bit"));
         return n != 0;
     }
     }
@@ -93,8 +100,8 @@ SqlDecimal toDecimal(sqlite3_value *v, const SqlType &target)
         throw SqlServerErrors::numericConversion(sourceName(v));
     const SqlDecimal rounded = value->rescaled(target.scale);
     if (rounded.integralDigits() > target.precision - target.scale)
-        throw SqlServerErrors::make(8115, QStringLiteral("Arithmetic overflow error converting %1 to data type numeric.")
-                                              .arg(sourceName(v)));
+        throw SqlServerErrors::make(
+            8115, QStringLiteral("Arithmetic overflow error converting %1 to data type numeric.").arg(sourceName(v)));
     return rounded;
 }
 
@@ -220,9 +227,15 @@ void integerArithmetic(sqlite3_context *ctx, QChar op, sqlite3_value *a, sqlite3
     long long r = 0;
     bool overflow = false;
     switch (op.unicode()) {
-    case '+': overflow = __builtin_add_overflow(x, y, &r); break;
-    case '-': overflow = __builtin_sub_overflow(x, y, &r); break;
-    case '*': overflow = __builtin_mul_overflow(x, y, &r); break;
+    case '+':
+        overflow = __builtin_add_overflow(x, y, &r);
+        break;
+    case '-':
+        overflow = __builtin_sub_overflow(x, y, &r);
+        break;
+    case '*':
+        overflow = __builtin_mul_overflow(x, y, &r);
+        break;
     default:
         if (y == 0)
             throw SqlServerErrors::divideByZero();
@@ -249,9 +262,15 @@ void decimalArithmetic(sqlite3_context *ctx, QChar op, sqlite3_value *a, sqlite3
     const SqlDecimal x = decimalOperand(a), y = decimalOperand(b);
     SqlDecimal r;
     switch (op.unicode()) {
-    case '+': r = SqlDecimal::add(x, y); break;
-    case '-': r = SqlDecimal::add(x, -y); break;
-    case '*': r = SqlDecimal::multiply(x, y); break;
+    case '+':
+        r = SqlDecimal::add(x, y);
+        break;
+    case '-':
+        r = SqlDecimal::add(x, -y);
+        break;
+    case '*':
+        r = SqlDecimal::multiply(x, y);
+        break;
     default:
         if (y.isZero())
             throw SqlServerErrors::divideByZero();
@@ -271,11 +290,20 @@ void floatArithmetic(sqlite3_context *ctx, QChar op, sqlite3_value *a, sqlite3_v
     if ((op == QLatin1Char('/') || op == QLatin1Char('%')) && y == 0.0)
         throw SqlServerErrors::divideByZero();
     switch (op.unicode()) {
-    case '+': sqlite3_result_double(ctx, x + y); break;
-    case '-': sqlite3_result_double(ctx, x - y); break;
-    case '*': sqlite3_result_double(ctx, x * y); break;
-    case '/': sqlite3_result_double(ctx, x / y); break;
-    default: sqlite3_result_double(ctx, std::fmod(x, y));
+    case '+':
+        sqlite3_result_double(ctx, x + y);
+        break;
+    case '-':
+        sqlite3_result_double(ctx, x - y);
+        break;
+    case '*':
+        sqlite3_result_double(ctx, x * y);
+        break;
+    case '/':
+        sqlite3_result_double(ctx, x / y);
+        break;
+    default:
+        sqlite3_result_double(ctx, std::fmod(x, y));
     }
 }
 
@@ -368,8 +396,8 @@ void dateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     guarded(ctx, [&] {
         const SqlDates::Order order = orderArg(argv[3]);
-        sqlite3_result_int64(ctx, SqlDates::dateDiff(SqlValue::text(argv[0]), toDateTime(argv[1], order),
-                                                     toDateTime(argv[2], order)));
+        sqlite3_result_int64(
+            ctx, SqlDates::dateDiff(SqlValue::text(argv[0]), toDateTime(argv[1], order), toDateTime(argv[2], order)));
     });
 }
 
@@ -387,8 +415,8 @@ void registerConversions(sqlite3 *db)
 {
     const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     check(db, sqlite3_create_function_v2(db, convertFunction, 9, pure, nullptr, convert, nullptr, nullptr, nullptr));
-    check(db, sqlite3_create_function_v2(db, arithmeticFunction, 7, pure, nullptr, arithmetic, nullptr, nullptr,
-                                         nullptr));
+    check(db,
+          sqlite3_create_function_v2(db, arithmeticFunction, 7, pure, nullptr, arithmetic, nullptr, nullptr, nullptr));
     check(db, sqlite3_create_function_v2(db, dateAddFunction, 4, pure, nullptr, dateAdd, nullptr, nullptr, nullptr));
     check(db, sqlite3_create_function_v2(db, dateDiffFunction, 4, pure, nullptr, dateDiff, nullptr, nullptr, nullptr));
 }

@@ -150,18 +150,17 @@ long long floorDiv(long long a, long long b) { return a / b - ((a % b != 0) && (
 QString canonicalPart(const QString &part)
 {
     const QString p = part.toLower();
-    static const QList<QStringList> names{
-        {QStringLiteral("year"), QStringLiteral("yy"), QStringLiteral("yyyy")},
-        {QStringLiteral("quarter"), QStringLiteral("qq"), QStringLiteral("q")},
-        {QStringLiteral("month"), QStringLiteral("mm"), QStringLiteral("m")},
-        {QStringLiteral("dayofyear"), QStringLiteral("dy"), QStringLiteral("y")},
-        {QStringLiteral("day"), QStringLiteral("dd"), QStringLiteral("d")},
-        {QStringLiteral("week"), QStringLiteral("wk"), QStringLiteral("ww")},
-        {QStringLiteral("weekday"), QStringLiteral("dw"), QStringLiteral("w")},
-        {QStringLiteral("hour"), QStringLiteral("hh")},
-        {QStringLiteral("minute"), QStringLiteral("mi"), QStringLiteral("n")},
-        {QStringLiteral("second"), QStringLiteral("ss"), QStringLiteral("s")},
-        {QStringLiteral("millisecond"), QStringLiteral("ms")}};
+    static const QList<QStringList> names{{QStringLiteral("year"), QStringLiteral("yy"), QStringLiteral("yyyy")},
+                                          {QStringLiteral("quarter"), QStringLiteral("qq"), QStringLiteral("q")},
+                                          {QStringLiteral("month"), QStringLiteral("mm"), QStringLiteral("m")},
+                                          {QStringLiteral("dayofyear"), QStringLiteral("dy"), QStringLiteral("y")},
+                                          {QStringLiteral("day"), QStringLiteral("dd"), QStringLiteral("d")},
+                                          {QStringLiteral("week"), QStringLiteral("wk"), QStringLiteral("ww")},
+                                          {QStringLiteral("weekday"), QStringLiteral("dw"), QStringLiteral("w")},
+                                          {QStringLiteral("hour"), QStringLiteral("hh")},
+                                          {QStringLiteral("minute"), QStringLiteral("mi"), QStringLiteral("n")},
+                                          {QStringLiteral("second"), QStringLiteral("ss"), QStringLiteral("s")},
+                                          {QStringLiteral("millisecond"), QStringLiteral("ms")}};
     for (const QStringList &aliases : names) {
         if (aliases.contains(p))
             return aliases.first();
@@ -183,12 +182,18 @@ std::optional<Order> orderNamed(QStringView name)
 QString nameOf(Order order)
 {
     switch (order) {
-    case Order::mdy: return QStringLiteral("mdy");
-    case Order::dmy: return QStringLiteral("dmy");
-    case Order::ymd: return QStringLiteral("ymd");
-    case Order::ydm: return QStringLiteral("ydm");
-    case Order::myd: return QStringLiteral("myd");
-    case Order::dym: return QStringLiteral("dym");
+    case Order::mdy:
+        return QStringLiteral("mdy");
+    case Order::dmy:
+        return QStringLiteral("dmy");
+    case Order::ymd:
+        return QStringLiteral("ymd");
+    case Order::ydm:
+        return QStringLiteral("ydm");
+    case Order::myd:
+        return QStringLiteral("myd");
+    case Order::dym:
+        return QStringLiteral("dym");
     }
     return {};
 }
@@ -230,8 +235,8 @@ QDateTime roundedToTicks(const QDateTime &when)
     if (!when.isValid())
         return when;
     const int msec = when.time().msec();
-    const int ticks = (msec * 3 + 5) / 10;       // nearest 1/300 s
-    const int rounded = (ticks * 10 + 1) / 3;   // 0, 3, 7, 10, 13, ...
+    const int ticks = (msec * 3 + 5) / 10;    // nearest 1/300 s
+    const int rounded = (ticks * 10 + 1) / 3; // 0, 3, 7, 10, 13, ...
     const QTime whole(when.time().hour(), when.time().minute(), when.time().second());
     return QDateTime(when.date(), whole).addMSecs(rounded);
 }
@@ -318,14 +323,22 @@ QString withStyle(const QDateTime &when, int style)
             .arg(when.time().minute(), 2, 10, QLatin1Char('0'))
             .arg(when.time().hour() < 12 ? QLatin1String("AM") : QLatin1String("PM"));
     }
-    case 101: return when.toString(QStringLiteral("MM/dd/yyyy"));
-    case 103: return when.toString(QStringLiteral("dd/MM/yyyy"));
-    case 104: return when.toString(QStringLiteral("dd.MM.yyyy"));
-    case 108: return when.toString(QStringLiteral("HH:mm:ss"));
-    case 112: return when.toString(QStringLiteral("yyyyMMdd"));
-    case 23: return when.toString(QStringLiteral("yyyy-MM-dd"));
-    case 120: return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case 121: return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case 101:
+        return when.toString(QStringLiteral("MM/dd/yyyy"));
+    case 103:
+        return when.toString(QStringLiteral("dd/MM/yyyy"));
+    case 104:
+        return when.toString(QStringLiteral("dd.MM.yyyy"));
+    case 108:
+        return when.toString(QStringLiteral("HH:mm:ss"));
+    case 112:
+        return when.toString(QStringLiteral("yyyyMMdd"));
+    case 23:
+        return when.toString(QStringLiteral("yyyy-MM-dd"));
+    case 120:
+        return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case 121:
+        return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     case 126:
         return when.time().msec() == 0 ? when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
                                        : when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
@@ -337,14 +350,18 @@ QString withStyle(const QDateTime &when, int style)
 std::optional<Order> orderOfStyle(int style)
 {
     switch (style) {
-    case 101: return Order::mdy;
+    case 101:
+        return Order::mdy;
     case 103:
-    case 104: return Order::dmy;
+    case 104:
+        return Order::dmy;
     case 23:
     case 120:
     case 121:
-    case 126: return Order::ymd;
-    default: return std::nullopt;
+    case 126:
+        return Order::ymd;
+    default:
+        return std::nullopt;
     }
 }
 

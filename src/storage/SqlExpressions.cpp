@@ -16,19 +16,19 @@ using Tokens = QList<SqlToken>;
 const QSet<QString> &keywords()
 {
     static const QSet<QString> words{
-        QStringLiteral("select"), QStringLiteral("distinct"), QStringLiteral("all"),     QStringLiteral("top"),
-        QStringLiteral("from"),   QStringLiteral("where"),    QStringLiteral("and"),     QStringLiteral("or"),
-        QStringLiteral("not"),    QStringLiteral("on"),       QStringLiteral("join"),    QStringLiteral("inner"),
-        QStringLiteral("left"),   QStringLiteral("right"),    QStringLiteral("outer"),   QStringLiteral("full"),
-        QStringLiteral("cross"),  QStringLiteral("group"),    QStringLiteral("order"),   QStringLiteral("by"),
-        QStringLiteral("having"), QStringLiteral("as"),       QStringLiteral("in"),      QStringLiteral("is"),
-        QStringLiteral("like"),   QStringLiteral("between"),  QStringLiteral("when"),    QStringLiteral("then"),
-        QStringLiteral("else"),   QStringLiteral("end"),      QStringLiteral("set"),     QStringLiteral("values"),
-        QStringLiteral("into"),   QStringLiteral("insert"),   QStringLiteral("update"),  QStringLiteral("delete"),
-        QStringLiteral("union"),  QStringLiteral("except"),   QStringLiteral("intersect"), QStringLiteral("exists"),
-        QStringLiteral("asc"),    QStringLiteral("desc"),     QStringLiteral("limit"),   QStringLiteral("escape"),
-        QStringLiteral("collate"), QStringLiteral("over"),    QStringLiteral("partition"), QStringLiteral("default"),
-        QStringLiteral("with"),   QStringLiteral("offset"),   QStringLiteral("rows"),    QStringLiteral("glob")};
+        QStringLiteral("select"),  QStringLiteral("distinct"), QStringLiteral("all"),       QStringLiteral("top"),
+        QStringLiteral("from"),    QStringLiteral("where"),    QStringLiteral("and"),       QStringLiteral("or"),
+        QStringLiteral("not"),     QStringLiteral("on"),       QStringLiteral("join"),      QStringLiteral("inner"),
+        QStringLiteral("left"),    QStringLiteral("right"),    QStringLiteral("outer"),     QStringLiteral("full"),
+        QStringLiteral("cross"),   QStringLiteral("group"),    QStringLiteral("order"),     QStringLiteral("by"),
+        QStringLiteral("having"),  QStringLiteral("as"),       QStringLiteral("in"),        QStringLiteral("is"),
+        QStringLiteral("like"),    QStringLiteral("between"),  QStringLiteral("when"),      QStringLiteral("then"),
+        QStringLiteral("else"),    QStringLiteral("end"),      QStringLiteral("set"),       QStringLiteral("values"),
+        QStringLiteral("into"),    QStringLiteral("insert"),   QStringLiteral("update"),    QStringLiteral("delete"),
+        QStringLiteral("union"),   QStringLiteral("except"),   QStringLiteral("intersect"), QStringLiteral("exists"),
+        QStringLiteral("asc"),     QStringLiteral("desc"),     QStringLiteral("limit"),     QStringLiteral("escape"),
+        QStringLiteral("collate"), QStringLiteral("over"),     QStringLiteral("partition"), QStringLiteral("default"),
+        QStringLiteral("with"),    QStringLiteral("offset"),   QStringLiteral("rows"),      QStringLiteral("glob")};
     return words;
 }
 
@@ -42,10 +42,10 @@ bool isOneOf(const SqlToken &t, std::initializer_list<const char *> words)
 // Functions whose result is a text: compared under the collation.
 bool returnsText(const QString &function)
 {
-    static const QSet<QString> names{QStringLiteral("upper"),  QStringLiteral("lower"),  QStringLiteral("ltrim"),
-                                     QStringLiteral("rtrim"),  QStringLiteral("trim"),   QStringLiteral("replace"),
+    static const QSet<QString> names{QStringLiteral("upper"),  QStringLiteral("lower"),     QStringLiteral("ltrim"),
+                                     QStringLiteral("rtrim"),  QStringLiteral("trim"),      QStringLiteral("replace"),
                                      QStringLiteral("substr"), QStringLiteral("substring"), QStringLiteral("left"),
-                                     QStringLiteral("right"),  QStringLiteral("char"),   QStringLiteral("concat")};
+                                     QStringLiteral("right"),  QStringLiteral("char"),      QStringLiteral("concat")};
     return names.contains(function);
 }
 
@@ -414,9 +414,13 @@ SqlExpressions::Operand SqlExpressions::chain(const Tokens &t, qsizetype i, qsiz
             r.type = SqlType::arithmetic(ops.at(k), a.type, b.type);
             r.source = a.source + QLatin1Char(' ') + ops.at(k) + QLatin1Char(' ') + b.source;
             r.next = b.next;
-            r.tokens = call(SqlRuntime::arithmeticFunction,
-                            {{string(QString(ops.at(k)))}, a.tokens, b.tokens, {number(r.type.kind)},
-                             {number(r.type.precision)}, {number(r.type.scale)}, {string(r.source)}});
+            r.tokens = call(SqlRuntime::arithmeticFunction, {{string(QString(ops.at(k)))},
+                                                             a.tokens,
+                                                             b.tokens,
+                                                             {number(r.type.kind)},
+                                                             {number(r.type.precision)},
+                                                             {number(r.type.scale)},
+                                                             {string(r.source)}});
             operands[k] = r;
             operands.removeAt(k + 1);
             ops.removeAt(k);
@@ -573,10 +577,15 @@ SqlExpressions::Operand SqlExpressions::functionCall(const Tokens &t, qsizetype 
 QList<SqlToken> SqlExpressions::convertCallTokens(const Tokens &value, const SqlType &target, const SqlType &source,
                                                   int style, const QString &targetName) const
 {
-    return call(SqlRuntime::convertFunction,
-                {value, {number(target.kind)}, {number(target.precision)}, {number(target.scale)},
-                 {number(source.kind)}, {number(source.scale)}, {string(SqlDates::nameOf(m_session.dateOrder))},
-                 {number(style)}, {string(targetName)}});
+    return call(SqlRuntime::convertFunction, {value,
+                                              {number(target.kind)},
+                                              {number(target.precision)},
+                                              {number(target.scale)},
+                                              {number(source.kind)},
+                                              {number(source.scale)},
+                                              {string(SqlDates::nameOf(m_session.dateOrder))},
+                                              {number(style)},
+                                              {string(targetName)}});
 }
 
 namespace {
@@ -651,8 +660,10 @@ SqlExpressions::Operand SqlExpressions::dateCall(const Tokens &t, const QString 
     Operand o;
     const bool add = name == QLatin1String("dateadd");
     o.tokens = call(add ? SqlRuntime::dateAddFunction : SqlRuntime::dateDiffFunction,
-                    {{string(part)}, walk(t, args.at(1).first, args.at(1).second),
-                     walk(t, args.at(2).first, args.at(2).second), {string(SqlDates::nameOf(m_session.dateOrder))}});
+                    {{string(part)},
+                     walk(t, args.at(1).first, args.at(1).second),
+                     walk(t, args.at(2).first, args.at(2).second),
+                     {string(SqlDates::nameOf(m_session.dateOrder))}});
     o.type = add ? SqlType::dateTime() : SqlType::integer();
     return o;
 }
@@ -667,7 +678,8 @@ QList<SqlToken> SqlExpressions::converted(const Tokens &value, const SqlType &va
         return value;
     Tokens written = value;
     // A date-shaped text literal written to a varchar stays the text it was.
-    const auto literal = std::find_if(written.begin(), written.end(), [](const SqlToken &t) { return t.isSignificant(); });
+    const auto literal =
+        std::find_if(written.begin(), written.end(), [](const SqlToken &t) { return t.isSignificant(); });
     if (target.kind == SqlType::Text && literal != written.end() && !literal->dateLiteral.isEmpty()
         && std::count_if(written.begin(), written.end(), [](const SqlToken &t) { return t.isSignificant(); }) == 1) {
         literal->text = literal->dateLiteral;
@@ -718,7 +730,8 @@ QList<SqlToken> SqlExpressions::insertStatement(const Tokens &t, qsizetype inser
             }
         }
         out += t.mid(nameAt + 1, k - nameAt - 1);
-        out << SqlToken{SqlToken::Space, QStringLiteral(" ")} << word(QLatin1Char('(') + names.join(QLatin1String(", ")) + QLatin1Char(')'))
+        out << SqlToken{SqlToken::Space, QStringLiteral(" ")}
+            << word(QLatin1Char('(') + names.join(QLatin1String(", ")) + QLatin1Char(')'))
             << SqlToken{SqlToken::Space, QStringLiteral(" ")};
     }
     const qsizetype values = nextSignificant(t, k, t.size());

@@ -69,8 +69,7 @@ void format(sqlite3_context *ctx, int, sqlite3_value **argv)
     // holds the digits, so the module's one pattern needs no date parsing.
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
     const auto *pattern = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
-    if (qstrcmp(pattern, "dd/MM/yyyy") == 0 && sqlite3_value_bytes(argv[0]) >= 10 && text[4] == '-'
-        && text[7] == '-') {
+    if (qstrcmp(pattern, "dd/MM/yyyy") == 0 && sqlite3_value_bytes(argv[0]) >= 10 && text[4] == '-' && text[7] == '-') {
         const char out[10] = {text[8], text[9], '/', text[5], text[6], '/', text[0], text[1], text[2], text[3]};
         bool digits = true;
         for (char c : out)
@@ -132,8 +131,8 @@ void registerAll(sqlite3 *db)
     check(db, sqlite3_create_function_v2(db, "getdate", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, getDate,
                                          nullptr, nullptr, nullptr));
     check(db, sqlite3_create_function_v2(db, "format", 2, pure, nullptr, format, nullptr, nullptr, nullptr));
-    check(db, sqlite3_create_function_v2(db, SqlTranslator::widthCheckFunction, 4, pure, nullptr, varcharFits,
-                                         nullptr, nullptr, nullptr));
+    check(db, sqlite3_create_function_v2(db, SqlTranslator::widthCheckFunction, 4, pure, nullptr, varcharFits, nullptr,
+                                         nullptr, nullptr));
     check(db, sqlite3_create_collation_v2(db, SqlTranslator::textCollation, SQLITE_UTF16_ALIGNED, nullptr, collate,
                                           nullptr));
     SqlRuntime::registerConversions(db);

@@ -20,8 +20,9 @@ inline DbError arithmeticOverflow(const QString &type)
 
 inline DbError conversionFailed(const QString &value, const QString &from, const QString &to)
 {
-    return make(245, QStringLiteral("Conversion failed when converting the %1 value '%2' to data type %3.")
-                         .arg(from, value, to));
+    return make(
+        245,
+        QStringLiteral("Conversion failed when converting the %1 value '%2' to data type %3.").arg(from, value, to));
 }
 
 inline DbError numericConversion(const QString &from)
@@ -42,8 +43,9 @@ inline DbError dateOutOfRange()
 
 inline DbError truncated(const QString &table, const QString &column)
 {
-    return make(2628, QStringLiteral("String or binary data would be truncated in table '%1', column '%2'.")
-                          .arg(table, column));
+    return make(
+        2628,
+        QStringLiteral("String or binary data would be truncated in table '%1', column '%2'.").arg(table, column));
 }
 
 inline DbError invalidOperand(const QString &type, const QString &op)

@@ -19,7 +19,10 @@ namespace {
 
 using Tokens = QList<SqlToken>;
 
-bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('#'); }
+bool isIdentStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('#');
+}
 
 bool isIdentPart(QChar c) { return isIdentStart(c) || c.isDigit() || c == QLatin1Char('$'); }
 
@@ -269,8 +272,8 @@ private:
         QString rules = QStringLiteral(" COLLATE %1").arg(QLatin1String(SqlTranslator::textCollation));
         if (!width.isEmpty())
             rules += QStringLiteral(" CHECK (%1(%2, %3, %4, %5))")
-                         .arg(QLatin1String(SqlTranslator::widthCheckFunction), column, width,
-                              stringLiteral(table), stringLiteral(unquotedName(column)));
+                         .arg(QLatin1String(SqlTranslator::widthCheckFunction), column, width, stringLiteral(table),
+                              stringLiteral(unquotedName(column)));
         m_t.insert(at, token(SqlToken::Word, rules));
     }
 

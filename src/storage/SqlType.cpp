@@ -48,25 +48,38 @@ SqlType SqlType::fromDeclared(const QString &declared)
 SqlType SqlType::asDecimal() const
 {
     switch (kind) {
-    case Int: return decimal(10, 0);
-    case BigInt: return decimal(19, 0);
-    case Bit: return decimal(1, 0);
-    default: return *this;
+    case Int:
+        return decimal(10, 0);
+    case BigInt:
+        return decimal(19, 0);
+    case Bit:
+        return decimal(1, 0);
+    default:
+        return *this;
     }
 }
 
 QString SqlType::name() const
 {
     switch (kind) {
-    case Int: return QStringLiteral("int");
-    case BigInt: return QStringLiteral("bigint");
-    case Bit: return QStringLiteral("bit");
-    case Decimal: return QStringLiteral("numeric");
-    case Float: return QStringLiteral("float");
-    case Text: return QStringLiteral("varchar");
-    case DateTime: return QStringLiteral("datetime");
-    case Date: return QStringLiteral("date");
-    case Unknown: break;
+    case Int:
+        return QStringLiteral("int");
+    case BigInt:
+        return QStringLiteral("bigint");
+    case Bit:
+        return QStringLiteral("bit");
+    case Decimal:
+        return QStringLiteral("numeric");
+    case Float:
+        return QStringLiteral("float");
+    case Text:
+        return QStringLiteral("varchar");
+    case DateTime:
+        return QStringLiteral("datetime");
+    case Date:
+        return QStringLiteral("date");
+    case Unknown:
+        break;
     }
     return QStringLiteral("unknown");
 }
@@ -76,11 +89,16 @@ namespace {
 QString operatorName(QChar op)
 {
     switch (op.unicode()) {
-    case '+': return QStringLiteral("add");
-    case '-': return QStringLiteral("subtract");
-    case '*': return QStringLiteral("multiply");
-    case '/': return QStringLiteral("divide");
-    default: return QStringLiteral("modulo");
+    case '+':
+        return QStringLiteral("add");
+    case '-':
+        return QStringLiteral("subtract");
+    case '*':
+        return QStringLiteral("multiply");
+    case '/':
+        return QStringLiteral("divide");
+    default:
+        return QStringLiteral("modulo");
     }
 }
 
@@ -106,8 +124,8 @@ SqlType SqlType::arithmetic(QChar op, const SqlType &a, const SqlType &b)
     const bool dateA = a.kind == DateTime || a.kind == Date, dateB = b.kind == DateTime || b.kind == Date;
     if (dateA || dateB) {
         // datetime +/- a number of days (or a datetime) is a datetime.
-        const bool fits = (op == QLatin1Char('+') || op == QLatin1Char('-'))
-                          && (dateA ? (b.isNumber() || dateB) : a.isNumber());
+        const bool fits =
+            (op == QLatin1Char('+') || op == QLatin1Char('-')) && (dateA ? (b.isNumber() || dateB) : a.isNumber());
         if (!fits)
             throw SqlServerErrors::invalidOperand((dateA ? a : b).name(), operatorName(op));
         return dateTime();

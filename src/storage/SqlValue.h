@@ -32,9 +32,12 @@ inline void resultError(sqlite3_context *ctx, const DbError &error)
 inline std::optional<SqlDecimal> decimal(sqlite3_value *v)
 {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return SqlDecimal::fromInteger(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return SqlDecimal::fromDouble(sqlite3_value_double(v));
-    default: return SqlDecimal::fromText(text(v));
+    case SQLITE_INTEGER:
+        return SqlDecimal::fromInteger(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return SqlDecimal::fromDouble(sqlite3_value_double(v));
+    default:
+        return SqlDecimal::fromText(text(v));
     }
 }
 

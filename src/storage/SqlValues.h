@@ -8,4 +8,4 @@ namespace SqlValues {
 QString wholeNumber(const QString &value, const QString &what);
 // A comma-separated list of whole numbers, as built from listed sequences.
 QString numberList(const QString &value, const QString &what);
-}
+} // namespace SqlValues

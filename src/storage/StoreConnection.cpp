@@ -156,8 +156,7 @@ void StoreConnection::rollback()
 
 bool StoreConnection::inTransaction() const { return m_transactionLost || (m_engine && m_engine->inTransaction()); }
 
-BranchTransaction::BranchTransaction(StoreConnection &connection, const QString &branchKey)
-    : m_connection(connection)
+BranchTransaction::BranchTransaction(StoreConnection &connection, const QString &branchKey) : m_connection(connection)
 {
     m_connection.beginBranchTransaction(branchKey);
 }

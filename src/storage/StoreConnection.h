@@ -28,8 +28,7 @@ public:
     explicit StoreConnection(std::unique_ptr<StoreEngine> engine);
 
     // Builds the engine named by the settings, for the given profile.
-    static std::unique_ptr<StoreEngine> makeEngine(const AppSettings &settings,
-                                                   const ConnectionProfile &profile);
+    static std::unique_ptr<StoreEngine> makeEngine(const AppSettings &settings, const ConnectionProfile &profile);
 
     void setEngine(std::unique_ptr<StoreEngine> engine);
     bool hasEngine() const { return m_engine != nullptr; }
@@ -56,7 +55,7 @@ private:
 
     std::unique_ptr<StoreEngine> m_engine;
     LinkObserver m_observer;
-    bool m_opened = false;          // opened on purpose and not closed since
+    bool m_opened = false; // opened on purpose and not closed since
     bool m_linkBroken = false;
     bool m_transactionLost = false; // the link broke inside the open transaction
 };

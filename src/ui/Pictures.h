@@ -8,9 +8,9 @@ namespace Pictures {
 enum class Lamp { Green, Orange };
 
 QPixmap loginBackground(const QSize &size);
-QPixmap confirm(const QSize &size);  // green tick
-QPixmap close(const QSize &size);    // red cross
-QPixmap support(const QSize &size);  // speech balloon
+QPixmap confirm(const QSize &size);          // green tick
+QPixmap close(const QSize &size);            // red cross
+QPixmap support(const QSize &size);          // speech balloon
 QPixmap light(const QSize &size, Lamp lamp); // status lamp
 QPixmap appIcon();
-}
+} // namespace Pictures

@@ -7,10 +7,7 @@
 
 QColor designColour(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
-ClickLabel::ClickLabel(QWidget *parent) : QLabel(parent)
-{
-    setFocusPolicy(Qt::NoFocus);
-}
+ClickLabel::ClickLabel(QWidget *parent) : QLabel(parent) { setFocusPolicy(Qt::NoFocus); }
 
 void ClickLabel::setDesignColour(int bgr)
 {

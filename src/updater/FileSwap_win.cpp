@@ -6,10 +6,7 @@
 
 namespace {
 
-QString systemError()
-{
-    return QStringLiteral("erro do Windows %1").arg(GetLastError());
-}
+QString systemError() { return QStringLiteral("erro do Windows %1").arg(GetLastError()); }
 
 bool move(const QString &from, const QString &to)
 {

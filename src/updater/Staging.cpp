@@ -9,7 +9,10 @@
 
 namespace Staging {
 
-QString folder(const QString &installedExe) { return QFileInfo(installedExe).absolutePath() + QStringLiteral("/Atualizacao/"); }
+QString folder(const QString &installedExe)
+{
+    return QFileInfo(installedExe).absolutePath() + QStringLiteral("/Atualizacao/");
+}
 
 QString workFolder(const QString &installedExe)
 {
@@ -41,8 +44,8 @@ bool packageMatches(const QString &package, const UpdateInfo &info, QString *why
     return true;
 }
 
-std::optional<UpdateInfo> verify(const QString &stageFolder, const QString &installedExe,
-                                 const QByteArray &publicKey, QString *why)
+std::optional<UpdateInfo> verify(const QString &stageFolder, const QString &installedExe, const QByteArray &publicKey,
+                                 QString *why)
 {
     QFile file(infoFile(stageFolder));
     if (!file.open(QIODevice::ReadOnly)) {

@@ -21,8 +21,8 @@ bool exists(const QString &installedExe);
 
 // Checks a staged update again: the information file's signature, the
 // package's size and hash, the unpacked executable's size.
-std::optional<UpdateInfo> verify(const QString &stageFolder, const QString &installedExe,
-                                 const QByteArray &publicKey, QString *why);
+std::optional<UpdateInfo> verify(const QString &stageFolder, const QString &installedExe, const QByteArray &publicKey,
+                                 QString *why);
 
 // Checks that a downloaded package is the one the information file signed.
 bool packageMatches(const QString &package, const UpdateInfo &info, QString *why);

@@ -107,8 +107,8 @@ InfoParse parse(const QByteArray &raw)
     return result;
 }
 
-QByteArray signedText(const QString &fileName, const QString &version, qint64 size, qint64 pkgSize,
-                      quint32 datetime, const QByteArray &sha256)
+QByteArray signedText(const QString &fileName, const QString &version, qint64 size, qint64 pkgSize, quint32 datetime,
+                      const QByteArray &sha256)
 {
     QByteArray text;
     text += "FileName=" + fileName.toUtf8() + '\n';

@@ -117,7 +117,8 @@ bool unpack(const QString &packagePath, const QString &target, qint64 expectedSi
         return false;
     }
     if (written != expectedSize) {
-        setError(error, QStringLiteral("o executável do pacote tem %1 bytes; Size diz %2").arg(written).arg(expectedSize));
+        setError(error,
+                 QStringLiteral("o executável do pacote tem %1 bytes; Size diz %2").arg(written).arg(expectedSize));
         return false;
     }
     if (archive_read_next_header(a.get(), &entry) != ARCHIVE_EOF) {

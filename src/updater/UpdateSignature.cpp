@@ -89,7 +89,8 @@ bool verify(const QByteArray &publicBase64, const QByteArray &message, const QBy
         setError(why, QStringLiteral("nenhuma chave pública configurada (Update/PublicKey)"));
         return false;
     }
-    const auto decoded = QByteArray::fromBase64Encoding(publicBase64.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(publicBase64.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != qsizetype(publicKeyBytes)) {
         setError(why, QStringLiteral("a chave pública configurada não é uma chave Ed25519 em base64"));
         return false;

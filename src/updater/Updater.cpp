@@ -30,7 +30,8 @@ int Updater::run()
 
     // Unpacked again from the package just verified: nothing else is trusted.
     const QFileInfo installed(a.executable);
-    const QString fresh = installed.absolutePath() + QStringLiteral("/.") + installed.fileName() + QStringLiteral(".novo");
+    const QString fresh =
+        installed.absolutePath() + QStringLiteral("/.") + installed.fileName() + QStringLiteral(".novo");
     if (!UpdatePackage::unpack(a.stageFolder + info->fileName, fresh, info->size, &why))
         return refuse(why, fresh);
     QFile::setPermissions(fresh, QFile::permissions(a.executable) | QFile::ExeOwner | QFile::ReadOwner);
@@ -43,11 +44,12 @@ int Updater::run()
     if (!runsAs(a.executable, info->version, &why)) {
         QString restoreWhy;
         if (FileSwap::restore(previous, a.executable, &restoreWhy))
-            return refuse(QStringLiteral("o executável instalado não funciona (%1); a versão anterior foi restaurada").arg(why),
-                          QString());
-        return refuse(QStringLiteral("o executável instalado não funciona (%1) e a restauração falhou: %2")
-                          .arg(why, restoreWhy),
-                      QString());
+            return refuse(
+                QStringLiteral("o executável instalado não funciona (%1); a versão anterior foi restaurada").arg(why),
+                QString());
+        return refuse(
+            QStringLiteral("o executável instalado não funciona (%1) e a restauração falhou: %2").arg(why, restoreWhy),
+            QString());
     }
     Staging::discard(a.stageFolder);
     m_log.line(QStringLiteral("Atualizado para %1; a versão anterior ficou em %2.").arg(info->version, previous));
@@ -78,7 +80,8 @@ bool Updater::runsAs(const QString &program, const QString &version, QString *wh
         *why = QStringLiteral("não terminou --version");
         return false;
     }
-    const QString answer = QString::fromUtf8(process.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed();
+    const QString answer =
+        QString::fromUtf8(process.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         *why = QStringLiteral("--version terminou com o código %1").arg(process.exitCode());
         return false;

@@ -12,8 +12,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Instala a atualização preparada do Marvendo."));
-    const QCommandLineOption pid(QStringLiteral("pid"), QStringLiteral("Processo do módulo a aguardar."), QStringLiteral("pid"));
-    const QCommandLineOption exe(QStringLiteral("exe"), QStringLiteral("Executável instalado."), QStringLiteral("path"));
+    const QCommandLineOption pid(QStringLiteral("pid"), QStringLiteral("Processo do módulo a aguardar."),
+                                 QStringLiteral("pid"));
+    const QCommandLineOption exe(QStringLiteral("exe"), QStringLiteral("Executável instalado."),
+                                 QStringLiteral("path"));
     const QCommandLineOption stage(QStringLiteral("stage"), QStringLiteral("Pasta da atualização preparada."),
                                    QStringLiteral("folder"));
     const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("Chave pública Ed25519 (base64)."),

@@ -44,10 +44,7 @@ QStringList visibleTabs(AppFixture &app)
     return names;
 }
 
-QString labelText(AppFixture &app, const char *name)
-{
-    return app.find<QLabel>(QLatin1String(name))->text();
-}
+QString labelText(AppFixture &app, const char *name) { return app.find<QLabel>(QLatin1String(name))->text(); }
 
 // Runs statements on a parameters file made by hand.
 void writeParameters(const QStringList &statements)
@@ -85,7 +82,8 @@ QStringList storeColumns(AppFixture &app, const QString &table)
 {
     QStringList names;
     const SqlResult r = app.sql(QStringLiteral("select co.name from syscolumns co inner join sysobjects tb on "
-                                               "(tb.id = co.id) where tb.name = '%1'").arg(table));
+                                               "(tb.id = co.id) where tb.name = '%1'")
+                                    .arg(table));
     for (const auto &row : r.rows)
         names << row.value(0).toString();
     return names;
@@ -112,9 +110,10 @@ private Q_SLOTS:
     {
         AppFixture app;
         const QString computer = Platform::computerName();
-        app.sql(QStringLiteral("INSERT INTO QN_Parametros_Impressoras (Ordem_Filial, Computador, Impressora_Agrupamento, "
-                               "Exibe_Preview) VALUES (11, :pc, 'MarvendoA', 1)"),
-                {{QStringLiteral(":pc"), computer}});
+        app.sql(
+            QStringLiteral("INSERT INTO QN_Parametros_Impressoras (Ordem_Filial, Computador, Impressora_Agrupamento, "
+                           "Exibe_Preview) VALUES (11, :pc, 'MarvendoA', 1)"),
+            {{QStringLiteral(":pc"), computer}});
         FrmPrincipal &form = app.start();
 
         QVERIFY(form.session().Ping_OK);
@@ -269,9 +268,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("statements");
         QTest::newRow("no Geral table") << QStringList{
             "CREATE TABLE Rede (ID INTEGER PRIMARY KEY AUTOINCREMENT, Endereco VARCHAR(30))"};
-        QTest::newRow("Geral without a row") << QStringList{
-            "CREATE TABLE Rede (ID INTEGER PRIMARY KEY AUTOINCREMENT, Endereco VARCHAR(30))",
-            "CREATE TABLE Geral (ID INTEGER PRIMARY KEY AUTOINCREMENT, ID_Rede_Padrao Integer)"};
+        QTest::newRow("Geral without a row")
+            << QStringList{"CREATE TABLE Rede (ID INTEGER PRIMARY KEY AUTOINCREMENT, Endereco VARCHAR(30))",
+                           "CREATE TABLE Geral (ID INTEGER PRIMARY KEY AUTOINCREMENT, ID_Rede_Padrao Integer)"};
     }
 
     void localParameters_failures()
@@ -301,10 +300,11 @@ private Q_SLOTS:
     void redeLackingColumns_getsExactlyTheMissingOnes()
     {
         AppFixture app;
-        writeParameters({"CREATE TABLE Rede (ID INTEGER PRIMARY KEY AUTOINCREMENT, Endereco VARCHAR(30), Usuario VARCHAR(10))",
-                         "CREATE TABLE Geral (ID INTEGER PRIMARY KEY AUTOINCREMENT, ID_Rede_Padrao Integer)",
-                         "INSERT INTO Geral (ID_Rede_Padrao) VALUES (4)",
-                         "INSERT INTO Rede (ID, Endereco, Usuario) VALUES (4, 'servidor', 'sa')"});
+        writeParameters(
+            {"CREATE TABLE Rede (ID INTEGER PRIMARY KEY AUTOINCREMENT, Endereco VARCHAR(30), Usuario VARCHAR(10))",
+             "CREATE TABLE Geral (ID INTEGER PRIMARY KEY AUTOINCREMENT, ID_Rede_Padrao Integer)",
+             "INSERT INTO Geral (ID_Rede_Padrao) VALUES (4)",
+             "INSERT INTO Rede (ID, Endereco, Usuario) VALUES (4, 'servidor', 'sa')"});
         app.start();
         QCOMPARE(localColumns(QStringLiteral("Rede")),
                  (QStringList{"ID", "Endereco", "Usuario", "Instancia_Porta", "Senha", "Nome_Banco", "Cod_Filial",

@@ -33,11 +33,17 @@ struct Counter : AppFixture {
         signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
         return f;
     }
-    void tick() { guarded(&form(), [this] { form().attendance()->TimerBuscaSeqTimer(); }); }
+    void tick()
+    {
+        guarded(&form(), [this] { form().attendance()->TimerBuscaSeqTimer(); });
+    }
     void f5() { QTest::keyClick(form().focusWidget() ? form().focusWidget() : &form(), Qt::Key_F5); }
     void clickPanel() { Q_EMIT control<ClickLabel>(form(), "PnlAguardando")->clicked(); }
     QString label(const char *name) { return find<QLabel>(QLatin1String(name))->text(); }
-    int status() { return scalar(QStringLiteral("SELECT Status_Terminal FROM QN_Terminais WHERE Cod_Terminal = 7")).toInt(); }
+    int status()
+    {
+        return scalar(QStringLiteral("SELECT Status_Terminal FROM QN_Terminais WHERE Cod_Terminal = 7")).toInt();
+    }
     void closePreviews()
     {
         for (auto *p : QApplication::topLevelWidgets())
@@ -103,11 +109,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("paid");
         QTest::addColumn<QString>("troco");
         QTest::addColumn<bool>("shortfall");
-        QTest::newRow("nothing typed") << "" << "0" << false;
-        QTest::newRow("50") << "50" << "R$ 7,70" << false;
-        QTest::newRow("exact") << "42,30" << "R$ 0,00" << true;
-        QTest::newRow("short") << "40" << "-R$ 2,30" << true;
-        QTest::newRow("comma alone") << "," << "" << false;
+        QTest::newRow("nothing typed") << ""
+                                       << "0" << false;
+        QTest::newRow("50") << "50"
+                            << "R$ 7,70" << false;
+        QTest::newRow("exact") << "42,30"
+                               << "R$ 0,00" << true;
+        QTest::newRow("short") << "40"
+                               << "-R$ 2,30" << true;
+        QTest::newRow("comma alone") << ","
+                                     << "" << false;
     }
     void totals_andChange()
     {
@@ -149,9 +160,12 @@ private Q_SLOTS:
         Counter c;
         FrmPrincipal &form = c.open();
         // The number follows the branch's latest row, not its highest number.
-        c.sql(QStringLiteral("INSERT INTO QN_Atendimento_Agrupado (Atendimento, Cod_Filial, Operador, Obs) VALUES (60, 1, 12, 'A')"));
-        c.sql(QStringLiteral("INSERT INTO QN_Atendimento_Agrupado (Atendimento, Cod_Filial, Operador, Obs) VALUES (57, 1, 12, 'B')"));
-        c.sql(QStringLiteral("INSERT INTO QN_Atendimento_Agrupado (Atendimento, Cod_Filial, Operador, Obs) VALUES (900, 2, 14, 'C')"));
+        c.sql(QStringLiteral(
+            "INSERT INTO QN_Atendimento_Agrupado (Atendimento, Cod_Filial, Operador, Obs) VALUES (60, 1, 12, 'A')"));
+        c.sql(QStringLiteral(
+            "INSERT INTO QN_Atendimento_Agrupado (Atendimento, Cod_Filial, Operador, Obs) VALUES (57, 1, 12, 'B')"));
+        c.sql(QStringLiteral(
+            "INSERT INTO QN_Atendimento_Agrupado (Atendimento, Cod_Filial, Operador, Obs) VALUES (900, 2, 14, 'C')"));
         c.sale(3636, 10.00, 1, 0.5);
         AppFixture::Sale other;
         other.sequencia = 3637;
@@ -164,10 +178,12 @@ private Q_SLOTS:
         QCOMPARE(control<QLineEdit>(form, "EdtObs")->text(), QStringLiteral("CLIENTE BALCAO"));
         c.clickPanel();
 
-        const SqlResult at = c.sql(QStringLiteral("SELECT Atendimento, Cod_Filial, Operador, Obs FROM QN_Atendimento_Agrupado "
-                                                  "WHERE Ordem = (SELECT MAX(Ordem) FROM QN_Atendimento_Agrupado)"));
+        const SqlResult at =
+            c.sql(QStringLiteral("SELECT Atendimento, Cod_Filial, Operador, Obs FROM QN_Atendimento_Agrupado "
+                                 "WHERE Ordem = (SELECT MAX(Ordem) FROM QN_Atendimento_Agrupado)"));
         QCOMPARE(at.rows[0], (QVariantList{58, 1, 12, QStringLiteral("CLIENTE BALCAO")}));
-        const SqlResult mov = c.sql(QStringLiteral("SELECT Observacao, Ordem_Vendedor2 FROM Movimento ORDER BY Sequencia"));
+        const SqlResult mov =
+            c.sql(QStringLiteral("SELECT Observacao, Ordem_Vendedor2 FROM Movimento ORDER BY Sequencia"));
         for (const auto &row : mov.rows) {
             QCOMPARE(row[0].toString(), QStringLiteral("Agrup.: 58 Obs.: CLIENTE BALCAO"));
             QCOMPARE(row[1].toInt(), 1);
@@ -243,8 +259,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("trigger");
         QTest::newRow("attendance row") << QStringLiteral(
             "CREATE TRIGGER fail BEFORE INSERT ON QN_Atendimento_Agrupado BEGIN SELECT RAISE(ABORT, 'injected'); END");
-        QTest::newRow("second mark") << QStringLiteral(
-            "CREATE TRIGGER fail BEFORE UPDATE ON Movimento WHEN NEW.Sequencia = 21 BEGIN SELECT RAISE(ABORT, 'injected'); END");
+        QTest::newRow("second mark") << QStringLiteral("CREATE TRIGGER fail BEFORE UPDATE ON Movimento WHEN "
+                                                       "NEW.Sequencia = 21 BEGIN SELECT RAISE(ABORT, 'injected'); END");
         QTest::newRow("second link") << QStringLiteral(
             "CREATE TRIGGER fail BEFORE INSERT ON QN_Agrupamento_Sequencias WHEN NEW.Sequencia = 21 BEGIN SELECT "
             "RAISE(ABORT, 'injected'); END");
@@ -264,7 +280,10 @@ private Q_SLOTS:
         QVERIFY(c.messages().texts().first().contains(QStringLiteral("injected")));
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Atendimento_Agrupado")).toInt(), 0);
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Agrupamento_Sequencias")).toInt(), 0);
-        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM Movimento WHERE Ordem_Vendedor2 <> 0 OR Observacao IS NOT NULL")).toInt(), 0);
+        QCOMPARE(c.scalar(QStringLiteral(
+                              "SELECT COUNT(*) FROM Movimento WHERE Ordem_Vendedor2 <> 0 OR Observacao IS NOT NULL"))
+                     .toInt(),
+                 0);
         // The operator can finalize again.
         QVERIFY(control<QTableView>(form, "DBGrid1")->isVisible());
         QVERIFY(control<ClickLabel>(form, "PnlAguardando")->isVisible());

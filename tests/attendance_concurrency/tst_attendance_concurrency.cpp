@@ -44,7 +44,8 @@ StoreConnection storeWithSales(const QString &path, int sales)
     ModuleTables(connection, q).CriaTabelasModulo();
     for (int seq = 1000; seq < 1000 + sales; ++seq)
         connection.execute(QStringLiteral("INSERT INTO Movimento (Ordem_Filial, Sequencia, Data, Tipo_Operacao) "
-                                          "VALUES (11, %1, GetDate(), 'VND')").arg(seq));
+                                          "VALUES (11, %1, GetDate(), 'VND')")
+                               .arg(seq));
     return connection;
 }
 
@@ -61,7 +62,8 @@ private Q_SLOTS:
         {
             StoreConnection connection = storeWithSales(store, 2 * kPerTerminal);
             // The latest row of the branch decides the next number.
-            connection.execute(QStringLiteral("INSERT INTO QN_Atendimento_Agrupado (Atendimento, Cod_Filial) VALUES (57, 1)"));
+            connection.execute(
+                QStringLiteral("INSERT INTO QN_Atendimento_Agrupado (Atendimento, Cod_Filial) VALUES (57, 1)"));
         }
 
         QProcess a, b;
@@ -76,16 +78,16 @@ private Q_SLOTS:
 
         StoreConnection check(std::make_unique<EmbeddedEngine>(store));
         check.open();
-        const SqlResult r = check.execute(QStringLiteral(
-            "SELECT COUNT(*), COUNT(DISTINCT Atendimento), MIN(Atendimento), MAX(Atendimento) FROM "
-            "QN_Atendimento_Agrupado WHERE Cod_Filial = 1 AND Atendimento > 57"));
+        const SqlResult r = check.execute(
+            QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT Atendimento), MIN(Atendimento), MAX(Atendimento) FROM "
+                           "QN_Atendimento_Agrupado WHERE Cod_Filial = 1 AND Atendimento > 57"));
         QCOMPARE(r.rows[0][0].toInt(), 2 * kPerTerminal);
         QCOMPARE(r.rows[0][1].toInt(), 2 * kPerTerminal);
         QCOMPARE(r.rows[0][2].toInt(), 58);
         QCOMPARE(r.rows[0][3].toInt(), 57 + 2 * kPerTerminal);
-        const SqlResult links = check.execute(QStringLiteral(
-            "SELECT COUNT(*) FROM QN_Agrupamento_Sequencias s JOIN QN_Atendimento_Agrupado a ON "
-            "a.Atendimento = s.Ordem_Atendimento AND a.Cod_Filial = s.Cod_Filial"));
+        const SqlResult links = check.execute(
+            QStringLiteral("SELECT COUNT(*) FROM QN_Agrupamento_Sequencias s JOIN QN_Atendimento_Agrupado a ON "
+                           "a.Atendimento = s.Ordem_Atendimento AND a.Cod_Filial = s.Cod_Filial"));
         QCOMPARE(links.rows[0][0].toInt(), 2 * kPerTerminal);
     }
 
@@ -108,8 +110,8 @@ private Q_SLOTS:
 
         StoreConnection check(std::make_unique<EmbeddedEngine>(store));
         check.open();
-        const SqlResult links = check.execute(QStringLiteral(
-            "SELECT COUNT(*), COUNT(DISTINCT Sequencia) FROM QN_Agrupamento_Sequencias"));
+        const SqlResult links =
+            check.execute(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT Sequencia) FROM QN_Agrupamento_Sequencias"));
         QCOMPARE(links.rows[0][0].toInt(), kPerTerminal);
         QCOMPARE(links.rows[0][1].toInt(), kPerTerminal);
         QCOMPARE(check.execute(QStringLiteral("SELECT COUNT(*) FROM QN_Atendimento_Agrupado")).rows[0][0].toInt(),

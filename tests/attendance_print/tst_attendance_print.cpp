@@ -31,16 +31,18 @@ private Q_SLOTS:
     void initTestCase()
     {
         Application::setUp();
-        if (!PdfText::run(QStringLiteral("lpstat"), {QStringLiteral("-r")}).contains(QStringLiteral("scheduler is running")))
+        if (!PdfText::run(QStringLiteral("lpstat"), {QStringLiteral("-r")})
+                 .contains(QStringLiteral("scheduler is running")))
             QSKIP("cupsd is not running (scripts/cups-test-env.sh start)");
     }
 
     void wholeLoop_printsOnTheGroupingPrinter()
     {
         AppFixture app;
-        app.sql(QStringLiteral("INSERT INTO QN_Parametros_Impressoras (Ordem_Filial, Computador, Impressora_Agrupamento, "
-                               "Exibe_Preview) VALUES (11, :pc, 'MarvendoA', 0)"),
-                {{QStringLiteral(":pc"), Platform::computerName()}});
+        app.sql(
+            QStringLiteral("INSERT INTO QN_Parametros_Impressoras (Ordem_Filial, Computador, Impressora_Agrupamento, "
+                           "Exibe_Preview) VALUES (11, :pc, 'MarvendoA', 0)"),
+            {{QStringLiteral(":pc"), Platform::computerName()}});
         AppFixture::Sale s;
         s.sequencia = 4101;
         s.valor = 1234.56;
@@ -62,12 +64,14 @@ private Q_SLOTS:
         Q_EMIT control<ClickLabel>(form, "PnlAguardando")->clicked();
 
         QString job;
-        QTRY_VERIFY_WITH_TIMEOUT(!(job = [&] {
-                                     for (const QString &j : jobsIn(QStringLiteral("MarvendoA")))
-                                         if (!before.contains(j))
-                                             return j;
-                                     return QString();
-                                 }()).isEmpty(),
+        QTRY_VERIFY_WITH_TIMEOUT(!(job =
+                                       [&] {
+                                           for (const QString &j : jobsIn(QStringLiteral("MarvendoA")))
+                                               if (!before.contains(j))
+                                                   return j;
+                                           return QString();
+                                       }())
+                                      .isEmpty(),
                                  30000);
         const QString pdf = QStringLiteral("/var/spool/marvendo-copy/MarvendoA/") + job;
         QTRY_VERIFY_WITH_TIMEOUT(PdfText::pageCount(pdf) == 1, 10000);

@@ -43,7 +43,10 @@ struct Counter : AppFixture {
         signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
         return f;
     }
-    void tick() { guarded(&form(), [this] { form().attendance()->TimerBuscaSeqTimer(); }); }
+    void tick()
+    {
+        guarded(&form(), [this] { form().attendance()->TimerBuscaSeqTimer(); });
+    }
     // Keys and clicks as the window system delivers them.
     void key(Qt::Key k)
     {
@@ -76,7 +79,8 @@ struct Counter : AppFixture {
     {
         QStringList seqs;
         const SqlResult r = sql(QStringLiteral("SELECT Sequencia FROM QN_Agrupamento_Sequencias WHERE "
-                                               "Ordem_Atendimento = %1 ORDER BY Ordem").arg(atendimento));
+                                               "Ordem_Atendimento = %1 ORDER BY Ordem")
+                                    .arg(atendimento));
         for (const auto &row : r.rows)
             seqs << row.value(0).toString();
         return seqs;
@@ -105,9 +109,9 @@ protected:
             const QPointF global = m_window->mapToGlobal(m_at);
             for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
                 QCoreApplication::postEvent(
-                    m_window, new QMouseEvent(type, QPointF(m_at), global, Qt::LeftButton,
-                                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                              Qt::NoModifier));
+                    m_window,
+                    new QMouseEvent(type, QPointF(m_at), global, Qt::LeftButton,
+                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
         }
         return false;
     }
@@ -174,8 +178,9 @@ private Q_SLOTS:
         c.tick();
         const QPoint at = c.centreOf("PnlAguardando");
         // "NOVO ATENDIMENTO" takes the same place once the finalization ends.
-        QVERIFY(control<QWidget>(form, "PnlAcionamento")->geometry().contains(
-            control<QWidget>(form, "PnlAcionamento")->parentWidget()->mapFrom(&form, at)));
+        QVERIFY(control<QWidget>(form, "PnlAcionamento")
+                    ->geometry()
+                    .contains(control<QWidget>(form, "PnlAcionamento")->parentWidget()->mapFrom(&form, at)));
         if (doubleClick) {
             QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {}, at);
         } else {
@@ -202,14 +207,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("tab");
-        QTest::newRow("line edit") << "EdtObs" << "TabPrincipal";
-        QTest::newRow("paid amount") << "EdtValorPago" << "TabPrincipal";
-        QTest::newRow("grid") << "DBGrid1" << "TabPrincipal";
-        QTest::newRow("check box") << "CBoxAtivaRestaurar" << "TabPrincipal";
-        QTest::newRow("button") << "BitBtn5" << "TabPrincipal";
-        QTest::newRow("date picker") << "Dt1" << "TabAtendimentos";
-        QTest::newRow("memo") << "MmLog" << "TabSheet1";
-        QTest::newRow("nothing focused") << "" << "TabPrincipal";
+        QTest::newRow("line edit") << "EdtObs"
+                                   << "TabPrincipal";
+        QTest::newRow("paid amount") << "EdtValorPago"
+                                     << "TabPrincipal";
+        QTest::newRow("grid") << "DBGrid1"
+                              << "TabPrincipal";
+        QTest::newRow("check box") << "CBoxAtivaRestaurar"
+                                   << "TabPrincipal";
+        QTest::newRow("button") << "BitBtn5"
+                                << "TabPrincipal";
+        QTest::newRow("date picker") << "Dt1"
+                                     << "TabAtendimentos";
+        QTest::newRow("memo") << "MmLog"
+                              << "TabSheet1";
+        QTest::newRow("nothing focused") << ""
+                                         << "TabPrincipal";
     }
     void functionKeys_reactOncePerPress()
     {

@@ -24,8 +24,9 @@ int runNumberingHelper(const QString &file, int times)
         for (int i = 0; i < times; ++i) {
             BranchTransaction tx(connection, QStringLiteral("1"));
             DbQuery q(connection);
-            q.addSql(QStringLiteral("Select Top 1 Atendimento as prox From QN_Atendimento_Agrupado Where Cod_Filial = 1 "
-                                    "Order by Ordem Desc"));
+            q.addSql(
+                QStringLiteral("Select Top 1 Atendimento as prox From QN_Atendimento_Agrupado Where Cod_Filial = 1 "
+                               "Order by Ordem Desc"));
             q.open();
             const int next = q.text(QStringLiteral("prox")).isEmpty() ? 1 : q.text(QStringLiteral("prox")).toInt() + 1;
             connection.execute(QStringLiteral(" SET DATEFORMAT dmy INSERT INTO QN_Atendimento_Agrupado ( Atendimento, "
@@ -45,7 +46,8 @@ int runLockHolder(const QString &file, int holdMs)
     try {
         StoreConnection connection = openStore(file);
         BranchTransaction tx(connection, QStringLiteral("1"));
-        connection.execute(QStringLiteral("INSERT INTO QN_Atendimento_Agrupado ( Atendimento, Cod_Filial ) VALUES (1, 1)"));
+        connection.execute(
+            QStringLiteral("INSERT INTO QN_Atendimento_Agrupado ( Atendimento, Cod_Filial ) VALUES (1, 1)"));
         std::printf("locked\n");
         std::fflush(stdout);
         QThread::msleep(holdMs);

@@ -41,7 +41,7 @@ void CatalogueTest::sysobjectsFindsUserTables()
     store.exec(QStringLiteral("Create View V_Terminais as Select Ordem From QN_Terminais"));
     QVERIFY(tableExists(store, QStringLiteral("QN_Terminais")));
     QVERIFY(tableExists(store, QStringLiteral("qn_terminais"))); // names compare as the server's collation
-    QVERIFY(!tableExists(store, QStringLiteral("V_Terminais")));  // a view is no user table
+    QVERIFY(!tableExists(store, QStringLiteral("V_Terminais"))); // a view is no user table
     QVERIFY(!tableExists(store, QStringLiteral("sqlite_sequence")));
 }
 
@@ -79,8 +79,9 @@ void CatalogueTest::provisioningAddsOnlyWhatIsMissing()
         order << q->text(QStringLiteral("name"));
     QCOMPARE(order, (QStringList{QStringLiteral("Ordem"), QStringLiteral("Obs"), QStringLiteral("Atendimento"),
                                  QStringLiteral("Cod_Filial"), QStringLiteral("Data_Hora"), QStringLiteral("Ativo")}));
-    store.exec(QStringLiteral(" SET DATEFORMAT dmy INSERT INTO QN_Teste ( Atendimento, Cod_Filial, Obs, Data_Hora, Ativo )"
-                              "  VALUES (1,2,'abc',GetDate(),1)"));
+    store.exec(
+        QStringLiteral(" SET DATEFORMAT dmy INSERT INTO QN_Teste ( Atendimento, Cod_Filial, Obs, Data_Hora, Ativo )"
+                       "  VALUES (1,2,'abc',GetDate(),1)"));
     auto row = store.open(QStringLiteral("Select * From QN_Teste"));
     QCOMPARE(row->value(QStringLiteral("Ordem")), QVariant(qlonglong(1)));
     QCOMPARE(row->value(QStringLiteral("Ativo")), QVariant(true));

@@ -35,7 +35,8 @@ QString mismatch(const QVariant &actual, DbQuery &q, const QString &expected)
         shown = q.dateTime(QStringLiteral("v")).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     } else if (date.match(expected).hasMatch()) {
         const QDateTime when = q.dateTime(QStringLiteral("v"));
-        shown = when.time() == QTime(0, 0) ? when.toString(QStringLiteral("yyyy-MM-dd")) : when.toString(Qt::ISODateWithMs);
+        shown =
+            when.time() == QTime(0, 0) ? when.toString(QStringLiteral("yyyy-MM-dd")) : when.toString(Qt::ISODateWithMs);
     } else {
         switch (actual.metaType().id()) {
         case QMetaType::Double: {
@@ -89,8 +90,8 @@ void ConformanceTest::answersAsSqlServer_data()
     };
 
     // exact decimals
-    row("Sum of 0.10 (decimal(18,2)) 10,000 times", {hundredTenCents},
-        "Select Sum(a.Valor) as v From C a, C b", "1000.00");
+    row("Sum of 0.10 (decimal(18,2)) 10,000 times", {hundredTenCents}, "Select Sum(a.Valor) as v From C a, C b",
+        "1000.00");
     row("2.345 into decimal(18,2) is stored rounded", {"Insert into C (Valor) values (2.345)"},
         "Select Valor as v From C", "2.35");
     row("and found by = 2.35", {"Insert into C (Valor) values (2.345)"},
@@ -100,8 +101,8 @@ void ConformanceTest::answersAsSqlServer_data()
     row("decimal literals add exactly", {}, "Select 0.1 + 0.2 as v", "0.3");
     row("decimal product keeps s1 + s2", {}, "Select Cast(0.1 as decimal(18,4)) * Cast(0.7 as decimal(18,4)) as v",
         "0.07000000");
-    row("column times column", {"Insert into C (Valor, Qtde) values (19.99, 3)"},
-        "Select Valor * Qtde as v From C", "59.97");
+    row("column times column", {"Insert into C (Valor, Qtde) values (19.99, 3)"}, "Select Valor * Qtde as v From C",
+        "59.97");
     row("int / int is an integer", {}, "Select 7 / 2 as v", "3");
     row("1/0", {}, "Select 1/0 as v", "error 8134");
     row("decimal / 0", {"Insert into C (Valor, Qtde) values (1, 0)"}, "Select Valor / Qtde as v From C", "error 8134");
@@ -111,15 +112,15 @@ void ConformanceTest::answersAsSqlServer_data()
 
     // SET DATEFORMAT and the date literal shapes
     row("SET DATEFORMAT dmy lasts for the connection",
-        {"SET DATEFORMAT dmy", "Insert into C (Quando) values ('13/12/2026 10:00:00')"},
-        "Select Quando as v From C", "2026-12-13 10:00:00.000");
+        {"SET DATEFORMAT dmy", "Insert into C (Quando) values ('13/12/2026 10:00:00')"}, "Select Quando as v From C",
+        "2026-12-13 10:00:00.000");
     row("dmy with one-digit parts", {"SET DATEFORMAT dmy; Insert into C (Quando) values ('9/12/2026 08:00:00')"},
         "Select Quando as v From C", "2026-12-09 08:00:00.000");
     row("dmy without seconds", {"SET DATEFORMAT dmy; Insert into C (Quando) values ('13/12/2026 10:00')"},
         "Select Quando as v From C", "2026-12-13 10:00:00.000");
     row("dmy with milliseconds, in steps of 1/300 s",
-        {"SET DATEFORMAT dmy; Insert into C (Quando) values ('13/12/2026 10:00:00.456')"},
-        "Select Quando as v From C", "2026-12-13 10:00:00.457");
+        {"SET DATEFORMAT dmy; Insert into C (Quando) values ('13/12/2026 10:00:00.456')"}, "Select Quando as v From C",
+        "2026-12-13 10:00:00.457");
     row("ISO with T under dmy", {"SET DATEFORMAT dmy; Insert into C (Quando) values ('2026-12-11T12:00:00')"},
         "Select Quando as v From C", "2026-12-11 12:00:00.000");
     row("dmy dates sort as dates",
@@ -156,10 +157,8 @@ void ConformanceTest::answersAsSqlServer_data()
     row("bit <- 'False'", {"Insert into C (Flag) values ('False')"}, "Select Flag as v From C", "0");
     row("bit <- 2", {"Insert into C (Flag) values (2)"}, "Select Flag as v From C", "1");
     row("bit <- 'x'", {"Insert into C (Flag) values ('x')"}, "Select Flag as v From C", "error 245");
-    row("varchar(5) <- 'abcde   '", {"Insert into C (Nome) values ('abcde   ')"}, "Select Nome as v From C",
-        "'abcde'");
-    row("varchar(5) <- 'abcdef'", {"Insert into C (Nome) values ('abcdef')"}, "Select Nome as v From C",
-        "error 2628");
+    row("varchar(5) <- 'abcde   '", {"Insert into C (Nome) values ('abcde   ')"}, "Select Nome as v From C", "'abcde'");
+    row("varchar(5) <- 'abcdef'", {"Insert into C (Nome) values ('abcdef')"}, "Select Nome as v From C", "error 2628");
     row("update converts too", {"Insert into C (Qtde) values (1)", "Update C Set Qtde = '', Valor = '1.005'"},
         "Select Valor as v From C Where Qtde = 0", "1.01");
     row("decimal <- ''", {"Insert into C (Valor) values ('')"}, "Select Valor as v From C", "error 8114");

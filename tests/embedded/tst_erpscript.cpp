@@ -75,8 +75,8 @@ void ErpScriptTest::splitsBatchesOnGoLines()
 {
     const QStringList batches =
         StoreScript::batches(QStringLiteral("Select 1\nGO\n  go  \r\nSelect 'GO'\nGOTO x\nSelect 2 -- GO\nGo"));
-    QCOMPARE(batches, (QStringList{QStringLiteral("Select 1\n"),
-                                   QStringLiteral("Select 'GO'\nGOTO x\nSelect 2 -- GO\n")}));
+    QCOMPARE(batches,
+             (QStringList{QStringLiteral("Select 1\n"), QStringLiteral("Select 'GO'\nGOTO x\nSelect 2 -- GO\n")}));
 }
 
 void ErpScriptTest::scriptFailureNamesTheBatch()
@@ -125,65 +125,79 @@ void ErpScriptTest::moduleStatementsRun_data()
     QTest::addColumn<int>("count"); // rows read, or rows changed by a command
 
     const QString blanks(40, QLatin1Char(' '));
-    QTest::newRow("branch") << " Select Ordem, Nome, Razao_Social, Endereco, Numero, Bairro, Fone, Fax, Cidade,  UF, CEP, "
-                               "CNPJ, Inscricao_Estadual, Inscricao_Municipal  From Filiais Where Inativo = 0 and "
-                               "Bloqueado = 0 and Codigo = 1"
-                            << false << 1;
+    QTest::newRow("branch")
+        << " Select Ordem, Nome, Razao_Social, Endereco, Numero, Bairro, Fone, Fax, Cidade,  UF, CEP, "
+           "CNPJ, Inscricao_Estadual, Inscricao_Municipal  From Filiais Where Inativo = 0 and "
+           "Bloqueado = 0 and Codigo = 1"
+        << false << 1;
     QTest::newRow("printer") << " Select Impressora_Agrupamento, Exibe_Preview From QN_Parametros_Impressoras  Where "
                                 "Ordem_Filial = 1 and Computador = 'caixa1'"
                              << false << 1;
-    QTest::newRow("operator") << " Select F.Ordem, F.Codigo, F.Apelido, F.Senha, P.Vendedor, P.Administrador, U.Perfil,   "
-                                 "P.Abrir_Modulo_Agrupamento_Seq, P.Visualiza_Agrupamento_Seq, "
-                                 "P.Reemprime_Agrupamento_Seq,  P.Visualiza_Param_Agrupamento_Seq   From Funcionarios F, "
-                                 "QN_Usuarios U, QN_Perfil P   where F.Codigo = U.Codigo and U.Perfil = P.Cod_Perfil and  "
-                                 "F.Inativo = 0   and F.Codigo = 10 Order by F.Apelido"
-                              << false << 1;
-    QTest::newRow("allowed branch") << " Select * from QN_Filiais_Permitidas Where Cod_Filial = '1' and Cod_Usuario = '10'"
-                                    << false << 1;
-    QTest::newRow("terminal insert") << " SET DATEFORMAT dmy     INSERT INTO QN_Terminais ( Cod_Terminal, Status_Terminal, "
-                                        "Cod_Usuario, Cod_Filial, Versao_Modulo )  VALUES ('3','0','10','1','V. 1.4.1.1')"
-                                     << true << 1;
+    QTest::newRow("operator")
+        << " Select F.Ordem, F.Codigo, F.Apelido, F.Senha, P.Vendedor, P.Administrador, U.Perfil,   "
+           "P.Abrir_Modulo_Agrupamento_Seq, P.Visualiza_Agrupamento_Seq, "
+           "P.Reemprime_Agrupamento_Seq,  P.Visualiza_Param_Agrupamento_Seq   From Funcionarios F, "
+           "QN_Usuarios U, QN_Perfil P   where F.Codigo = U.Codigo and U.Perfil = P.Cod_Perfil and  "
+           "F.Inativo = 0   and F.Codigo = 10 Order by F.Apelido"
+        << false << 1;
+    QTest::newRow("allowed branch")
+        << " Select * from QN_Filiais_Permitidas Where Cod_Filial = '1' and Cod_Usuario = '10'" << false << 1;
+    QTest::newRow("terminal insert")
+        << " SET DATEFORMAT dmy     INSERT INTO QN_Terminais ( Cod_Terminal, Status_Terminal, "
+           "Cod_Usuario, Cod_Filial, Versao_Modulo )  VALUES ('3','0','10','1','V. 1.4.1.1')"
+        << true << 1;
     QTest::newRow("terminal") << " SELECT * FROM QN_Terminais WHERE Cod_Terminal = 3" << false << 1;
-    QTest::newRow("terminal busy") << " UPDATE QN_Terminais Set Status_Terminal = 1 Where Cod_Terminal = 3 and Cod_Filial = 1"
-                                   << true << 1;
-    QTest::newRow("polling") << " SET DATEFORMAT dmy;  Select Sequencia, Preco_Final_Somado, Qtde_Total_Prod, M.Ordem, "
-                                "Data, FC.Ordem_Caixa,  Tipo_Operacao, C.Codigo as Cod_Cli, C.Nome as Nome_Cli, "
-                                "Ordem_Financeiro, IsNull(M.Peso_Final,0) Peso_Final  From Movimento M, Financeiro_Contas "
-                                "FC, Funcionarios F, Cli_For C  Where M.Ordem_Financeiro = FC.Ordem  and Tipo_Operacao in( "
-                                "'VPC','VND' ) and M.Ordem_filial in (1) and Desefetivado_Financeiro = 0  and "
-                                "Desefetivado_Estoque = 0 and Efetivado_Financeiro = 1 and M.Ordem_Vendedor1 = F.Ordem  "
-                                "and M.Ordem_Cli_For = C.Ordem and Format(Data_Efetivado_Financeiro,'dd/MM/yyyy')  = "
-                                "Format(Getdate() ,'dd/MM/yyyy')  and F.Codigo = 10 and M.Ordem_Vendedor2 = 0  and "
-                                "Referencia_Interna = '' Order By Sequencia Desc"
-                             << false << 1;
-    QTest::newRow("next number") << "Select Top 1 Atendimento as prox From QN_Atendimento_Agrupado Where Cod_Filial = 1 "
-                                    "Order by Ordem Desc"
-                                 << false << 0;
+    QTest::newRow("terminal busy")
+        << " UPDATE QN_Terminais Set Status_Terminal = 1 Where Cod_Terminal = 3 and Cod_Filial = 1" << true << 1;
+    QTest::newRow("polling")
+        << " SET DATEFORMAT dmy;  Select Sequencia, Preco_Final_Somado, Qtde_Total_Prod, M.Ordem, "
+           "Data, FC.Ordem_Caixa,  Tipo_Operacao, C.Codigo as Cod_Cli, C.Nome as Nome_Cli, "
+           "Ordem_Financeiro, IsNull(M.Peso_Final,0) Peso_Final  From Movimento M, Financeiro_Contas "
+           "FC, Funcionarios F, Cli_For C  Where M.Ordem_Financeiro = FC.Ordem  and Tipo_Operacao in( "
+           "'VPC','VND' ) and M.Ordem_filial in (1) and Desefetivado_Financeiro = 0  and "
+           "Desefetivado_Estoque = 0 and Efetivado_Financeiro = 1 and M.Ordem_Vendedor1 = F.Ordem  "
+           "and M.Ordem_Cli_For = C.Ordem and Format(Data_Efetivado_Financeiro,'dd/MM/yyyy')  = "
+           "Format(Getdate() ,'dd/MM/yyyy')  and F.Codigo = 10 and M.Ordem_Vendedor2 = 0  and "
+           "Referencia_Interna = '' Order By Sequencia Desc"
+        << false << 1;
+    QTest::newRow("next number")
+        << "Select Top 1 Atendimento as prox From QN_Atendimento_Agrupado Where Cod_Filial = 1 "
+           "Order by Ordem Desc"
+        << false << 0;
     QTest::newRow("attendance") << " SET DATEFORMAT dmy INSERT INTO QN_Atendimento_Agrupado ( Atendimento, Cod_Filial, "
                                    "Operador, Obs  )  VALUES (1,1,10,'Cliente João')"
                                 << true << 1;
-    QTest::newRow("mark sequence") << " Update Movimento Set Observacao = 'Agrup.: 1 Obs.: Cliente João', Ordem_Vendedor2 "
-                                      "= 1 Where Ordem_Filial in (1) and Sequencia = 501"
-                                   << true << 1;
+    QTest::newRow("mark sequence")
+        << " Update Movimento Set Observacao = 'Agrup.: 1 Obs.: Cliente João', Ordem_Vendedor2 "
+           "= 1 Where Ordem_Filial in (1) and Sequencia = 501"
+        << true << 1;
     QTest::newRow("link sequence") << " SET DATEFORMAT dmy; INSERT INTO QN_Agrupamento_Sequencias ( Ordem_Atendimento, "
                                       "Sequencia, Data_Hora, Cod_Filial  )  VALUES (1,501,GetDate(),1)"
                                    << true << 1;
-    QTest::newRow("customer") << " Select C.Tipo, C.Codigo, C.Nome, C.Fantasia, C.Endereco, C.Numero, C.Bairro, C.Cidade, "
-                                 "C.Estado, C.Cep,  C.Fone_1, C.Fone_2, C.Rua_Proxima_1, C.Rua_Proxima_2, "
-                                 "C.Fisica_Juridica, C.CPF, C.CNPJ, C.RG_IE  From Movimento M, Cli_For C  Where "
-                                 "M.Ordem_Cli_For = C.Ordem and M.Ordem_Filial = 1 and Sequencia = 501"
-                              << false << 1;
-    QTest::newRow("products") << " Select P.Codigo, Sum( MP.Quantidade ) Qtda, P.Nome, MP.Preco_Unitario, Sum( "
-                                 "MP.Preco_Total_Sem_Desconto ) Total,  Sum( MP.Preco_Final ) Final, Sum( MP.Desconto_Valor ) "
-                                 "Desconto_Valor," + blanks + "Utilizou_Preco_Promocional, U.Nome, Sum( P.Peso_Bruto * "
-                                 "MP.Quantidade ) Peso" + blanks + "From Movimento_Prod_Serv MP, Prod_Serv P, Movimento M, "
-                                 "Unidades_Venda U" + blanks + "Where M.Ordem = MP.Ordem_Movimento and MP.Linha_Excluida = 0 "
-                                 "and MP.Ordem_Prod_Serv = P.Ordem and P.Ordem_Unidade_Venda = U.Ordem" + blanks
-                                 + "and M.Ordem_Filial = 1 and M.Sequencia in (501,400)" + blanks
-                                 + " and M.Desefetivado_Financeiro = 0" + blanks
-                                 + " Group By P.Codigo, P.Nome, MP.Preco_Unitario, Utilizou_Preco_Promocional, U.Nome Order "
-                                   "by P.Nome "
-                              << false << 2;
+    QTest::newRow("customer")
+        << " Select C.Tipo, C.Codigo, C.Nome, C.Fantasia, C.Endereco, C.Numero, C.Bairro, C.Cidade, "
+           "C.Estado, C.Cep,  C.Fone_1, C.Fone_2, C.Rua_Proxima_1, C.Rua_Proxima_2, "
+           "C.Fisica_Juridica, C.CPF, C.CNPJ, C.RG_IE  From Movimento M, Cli_For C  Where "
+           "M.Ordem_Cli_For = C.Ordem and M.Ordem_Filial = 1 and Sequencia = 501"
+        << false << 1;
+    QTest::newRow("products")
+        << " Select P.Codigo, Sum( MP.Quantidade ) Qtda, P.Nome, MP.Preco_Unitario, Sum( "
+           "MP.Preco_Total_Sem_Desconto ) Total,  Sum( MP.Preco_Final ) Final, Sum( MP.Desconto_Valor ) "
+           "Desconto_Valor,"
+               + blanks
+               + "Utilizou_Preco_Promocional, U.Nome, Sum( P.Peso_Bruto * "
+                 "MP.Quantidade ) Peso"
+               + blanks
+               + "From Movimento_Prod_Serv MP, Prod_Serv P, Movimento M, "
+                 "Unidades_Venda U"
+               + blanks
+               + "Where M.Ordem = MP.Ordem_Movimento and MP.Linha_Excluida = 0 "
+                 "and MP.Ordem_Prod_Serv = P.Ordem and P.Ordem_Unidade_Venda = U.Ordem"
+               + blanks + "and M.Ordem_Filial = 1 and M.Sequencia in (501,400)" + blanks
+               + " and M.Desefetivado_Financeiro = 0" + blanks
+               + " Group By P.Codigo, P.Nome, MP.Preco_Unitario, Utilizou_Preco_Promocional, U.Nome Order "
+                 "by P.Nome "
+        << false << 2;
     QTest::newRow("consultation list") << " Set DateFormat dmy" + QString(76, QLatin1Char(' '))
                                               + "Select Distinct Atendimento From QN_Atendimento_Agrupado A_A, "
                                                 "QN_Agrupamento_Sequencias A_S   Where A_A.Atendimento = "
@@ -202,23 +216,26 @@ void ErpScriptTest::moduleStatementsRun_data()
                                                "A_S.Ordem_Atendimento and A_S.Cod_Filial = A_A.Cod_Filial  and "
                                                "A_S.Cod_Filial = 1 and Atendimento = 1 Order by A_S.Ordem"
                                             << false << 1;
-    QTest::newRow("standing") << " Select Sequencia From Movimento  Where Ordem_Filial = 1 and Desefetivado_Financeiro = 0 "
-                                 "  and Sequencia = 501"
-                              << false << 1;
+    QTest::newRow("standing")
+        << " Select Sequencia From Movimento  Where Ordem_Filial = 1 and Desefetivado_Financeiro = 0 "
+           "  and Sequencia = 501"
+        << false << 1;
     QTest::newRow("redone, number") << " Select Sequencia From Movimento where Referencia_Interna = 400 and "
                                        "Efetivado_Financeiro = 1 and Ordem_Filial = 1"
                                     << false << 1;
     QTest::newRow("effectivated at") << " Select Data_Efetivado_Financeiro From Movimento Where Ordem_Filial = 1 and "
                                         "Sequencia = '400'"
                                      << false << 1;
-    QTest::newRow("redone, text") << " Select Sequencia From Movimento Where Ordem_Filial = 1 and Efetivado_Financeiro = 1 "
-                                     "  and Referencia_Interna = '400'"
-                                  << false << 1;
-    QTest::newRow("zerar") << " Update Movimento Set Ordem_Vendedor2 = 1                          Where Ordem_Filial = 1 "
-                              "and Ordem_Vendedor1 = 1"
-                           << true << 3;
-    QTest::newRow("terminal free") << " UPDATE QN_Terminais Set Status_Terminal = 0 Where Cod_Terminal = 3 and Cod_Filial = 1"
-                                   << true << 1;
+    QTest::newRow("redone, text")
+        << " Select Sequencia From Movimento Where Ordem_Filial = 1 and Efetivado_Financeiro = 1 "
+           "  and Referencia_Interna = '400'"
+        << false << 1;
+    QTest::newRow("zerar")
+        << " Update Movimento Set Ordem_Vendedor2 = 1                          Where Ordem_Filial = 1 "
+           "and Ordem_Vendedor1 = 1"
+        << true << 3;
+    QTest::newRow("terminal free")
+        << " UPDATE QN_Terminais Set Status_Terminal = 0 Where Cod_Terminal = 3 and Cod_Filial = 1" << true << 1;
     QTest::newRow("sign-out") << " Delete From QN_Terminais Where Cod_Filial = 1 and Cod_Terminal = 3" << true << 1;
 }
 
@@ -250,13 +267,15 @@ void ErpScriptTest::pollingFindsTodaysOpenSales()
 {
     ScratchStore store;
     buildStore(store);
-    store.exec(QStringLiteral("SET DATEFORMAT dmy; INSERT INTO Movimento (Ordem_Filial, Sequencia, Data, Tipo_Operacao, "
-                              "Preco_Final_Somado, Ordem_Financeiro, Ordem_Cli_For, Ordem_Vendedor1, Efetivado_Financeiro, "
-                              "Data_Efetivado_Financeiro, Peso_Final, Referencia_Interna) VALUES "
-                              "(1, 502, GetDate(), 'VPC', 10, 1, 1, 1, 1, GetDate(), 2.5, '')"));
+    store.exec(
+        QStringLiteral("SET DATEFORMAT dmy; INSERT INTO Movimento (Ordem_Filial, Sequencia, Data, Tipo_Operacao, "
+                       "Preco_Final_Somado, Ordem_Financeiro, Ordem_Cli_For, Ordem_Vendedor1, Efetivado_Financeiro, "
+                       "Data_Efetivado_Financeiro, Peso_Final, Referencia_Interna) VALUES "
+                       "(1, 502, GetDate(), 'VPC', 10, 1, 1, 1, 1, GetDate(), 2.5, '')"));
     auto q = store.open(QStringLiteral(
         " SET DATEFORMAT dmy;  Select Sequencia, Preco_Final_Somado, IsNull(M.Peso_Final,0) Peso_Final, Data "
-        " From Movimento M, Financeiro_Contas FC Where M.Ordem_Financeiro = FC.Ordem and Tipo_Operacao in( 'VPC','VND' ) "
+        " From Movimento M, Financeiro_Contas FC Where M.Ordem_Financeiro = FC.Ordem and Tipo_Operacao in( 'VPC','VND' "
+        ") "
         " and Format(Data_Efetivado_Financeiro,'dd/MM/yyyy')  = Format(Getdate() ,'dd/MM/yyyy') "
         " and M.Ordem_Vendedor2 = 0  and Referencia_Interna = '' Order By Sequencia Desc"));
     QCOMPARE(q->recordCount(), 2); // 'vnd' is VND; the 2020 sale is not today's

@@ -33,12 +33,18 @@ void SemanticsTest::varcharComparesAsSqlServer_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("probe");
     QTest::addColumn<bool>("equal");
-    QTest::newRow("case") << "VND" << "vnd" << true;
-    QTest::newRow("trailing blanks") << "VND  " << "VND" << true;
-    QTest::newRow("blank and empty") << " " << "" << true;
-    QTest::newRow("leading blank counts") << " VND" << "VND" << false;
-    QTest::newRow("accent counts") << "ação" << "acao" << false;
-    QTest::newRow("case of accented letters") << "AÇÃO" << "ação" << true;
+    QTest::newRow("case") << "VND"
+                          << "vnd" << true;
+    QTest::newRow("trailing blanks") << "VND  "
+                                     << "VND" << true;
+    QTest::newRow("blank and empty") << " "
+                                     << "" << true;
+    QTest::newRow("leading blank counts") << " VND"
+                                          << "VND" << false;
+    QTest::newRow("accent counts") << "ação"
+                                   << "acao" << false;
+    QTest::newRow("case of accented letters") << "AÇÃO"
+                                              << "ação" << true;
 }
 
 void SemanticsTest::varcharComparesAsSqlServer()
@@ -103,9 +109,10 @@ void SemanticsTest::tooLongVarcharIsRefused_andNothingStored()
     QVERIFY2(insertError.contains(QLatin1String("String or binary data would be truncated")), qPrintable(insertError));
     QVERIFY2(insertError.contains(QLatin1String("'Nome'")), qPrintable(insertError));
 
-    store.exec(QStringLiteral("Insert into T (Nome, Qtde) values ('çãéíú', 2)")); // five characters fit
+    store.exec(QStringLiteral("Insert into T (Nome, Qtde) values ('çãéíú', 2)"));  // five characters fit
     store.exec(QStringLiteral("Insert into T (Nome, Qtde) values ('abc   ', 3)")); // blanks beyond width are dropped
-    const QString updateError = dbErrorOf([&] { store.exec(QStringLiteral("Update T Set Nome = 'abcdef' Where Qtde = 2")); });
+    const QString updateError =
+        dbErrorOf([&] { store.exec(QStringLiteral("Update T Set Nome = 'abcdef' Where Qtde = 2")); });
     QVERIFY2(updateError.contains(QLatin1String("String or binary data would be truncated")), qPrintable(updateError));
     QCOMPARE(store.count(QStringLiteral("From T")), 2);
     QCOMPARE(store.count(QStringLiteral("From T Where Nome = 'ÇÃÉÍÚ'")), 1);
@@ -116,17 +123,17 @@ void SemanticsTest::valuesReadWithSqlServerTypes()
 {
     ScratchStore store;
     store.exec(QStringLiteral("Create Table V( Ordem int identity(1,1) PRIMARY KEY not null )"));
-    for (const char *column : {"Flag Bit", "Numero Integer", "Grande bigint", "Quando datetime", "Valor decimal(18,2)",
-                               "Texto Varchar(10)"})
+    for (const char *column :
+         {"Flag Bit", "Numero Integer", "Grande bigint", "Quando datetime", "Valor decimal(18,2)", "Texto Varchar(10)"})
         store.exec(QStringLiteral("Alter Table V add %1").arg(QLatin1String(column)));
     store.exec(QStringLiteral(" SET DATEFORMAT dmy INSERT INTO V (Flag, Numero, Grande, Quando, Valor, Texto) "
                               "VALUES ('1', '7', 9000000000, '05/01/2024 13:14:15', 10, '012')"));
     auto q = store.open(QStringLiteral("Select Flag, Numero, Grande, Quando, Valor, Texto, Ordem, "
                                        "Count(*) over () as Linhas, Valor * 2 as Dobro, 'x' as Fixo From V"));
     const QList<std::pair<const char *, QMetaType::Type>> expected{
-        {"Flag", QMetaType::Bool},       {"Numero", QMetaType::LongLong}, {"Grande", QMetaType::LongLong},
-        {"Quando", QMetaType::QDateTime}, {"Valor", QMetaType::Double},   {"Texto", QMetaType::QString},
-        {"Ordem", QMetaType::LongLong},  {"Linhas", QMetaType::LongLong}, {"Dobro", QMetaType::Double},
+        {"Flag", QMetaType::Bool},        {"Numero", QMetaType::LongLong}, {"Grande", QMetaType::LongLong},
+        {"Quando", QMetaType::QDateTime}, {"Valor", QMetaType::Double},    {"Texto", QMetaType::QString},
+        {"Ordem", QMetaType::LongLong},   {"Linhas", QMetaType::LongLong}, {"Dobro", QMetaType::Double},
         {"Fixo", QMetaType::QString}};
     for (const auto &[column, type] : expected)
         QVERIFY2(q->value(QLatin1String(column)).metaType().id() == type, column);
@@ -142,7 +149,8 @@ void SemanticsTest::decimalsKeepTheirValue()
     ScratchStore store;
     store.exec(QStringLiteral("Create Table D( Ordem int identity(1,1) PRIMARY KEY not null, "
                               "Preco decimal(18,2) not null default 0, Qtde decimal(18,4) not null default 0 )"));
-    store.exec(QStringLiteral("Insert into D (Preco, Qtde) values (5, 2); Insert into D (Preco, Qtde) values (1234.5, 0.125)"));
+    store.exec(QStringLiteral(
+        "Insert into D (Preco, Qtde) values (5, 2); Insert into D (Preco, Qtde) values (1234.5, 0.125)"));
     auto q = store.open(QStringLiteral("Select Preco / Qtde as Unitario, Sum(Preco) over () as Total, Preco "
                                        "From D Order by Ordem"));
     QCOMPARE(q->value(QStringLiteral("Unitario")), QVariant(2.5)); // not integer division
@@ -191,7 +199,8 @@ void SemanticsTest::failingBatchInsideTransactionKeepsEarlierWork()
     BranchTransaction tx(store.connection, QStringLiteral("1"));
     store.exec(QStringLiteral("Insert into T (Nome) values ('antes')"));
     QVERIFY(!dbErrorOf([&] {
-                 store.exec(QStringLiteral("Insert into T (Nome) values ('b'); Insert into T (Nome) values ('longer')"));
+                 store.exec(
+                     QStringLiteral("Insert into T (Nome) values ('b'); Insert into T (Nome) values ('longer')"));
              }).isEmpty());
     QVERIFY(store.connection.inTransaction());
     tx.commit();
@@ -245,8 +254,8 @@ void SemanticsTest::lastResultSetAndRowsAffected()
 {
     ScratchStore store;
     createTextTable(store);
-    const SqlResult inserted = store.connection.execute(
-        QStringLiteral("Insert into T (Qtde) values (1); Insert into T (Qtde) values (2); Insert into T (Qtde) values (3)"));
+    const SqlResult inserted = store.connection.execute(QStringLiteral(
+        "Insert into T (Qtde) values (1); Insert into T (Qtde) values (2); Insert into T (Qtde) values (3)"));
     QCOMPARE(inserted.rowsAffected, 1);
     QVERIFY(inserted.columns.isEmpty());
     QCOMPARE(store.connection.execute(QStringLiteral("Update T Set Qtde = 0 Where Qtde > 1")).rowsAffected, 2);
@@ -262,9 +271,10 @@ void SemanticsTest::dmyRangeAtTheSecond()
     ScratchStore store;
     store.exec(QStringLiteral("Create Table S( Ordem int identity(1,1) PRIMARY KEY not null )"));
     store.exec(QStringLiteral("Alter Table S add Data_Hora datetime"));
-    for (const char *when : {"04/01/2024 23:59:59", "05/01/2024 00:00:00", "05/01/2024 00:00:01",
-                             "06/01/2024 23:59:59", "07/01/2024 00:00:00"})
-        store.exec(QStringLiteral(" SET DATEFORMAT dmy; INSERT INTO S (Data_Hora) VALUES ('%1')").arg(QLatin1String(when)));
+    for (const char *when : {"04/01/2024 23:59:59", "05/01/2024 00:00:00", "05/01/2024 00:00:01", "06/01/2024 23:59:59",
+                             "07/01/2024 00:00:00"})
+        store.exec(
+            QStringLiteral(" SET DATEFORMAT dmy; INSERT INTO S (Data_Hora) VALUES ('%1')").arg(QLatin1String(when)));
     // The consultation's range of 05/01 to 06/01.
     auto q = store.open(QStringLiteral(" Set DateFormat dmy%1Select Ordem From S Where Data_Hora BETWEEN "
                                        "'05/01/2024 00:00:01' and '06/01/2024 23:59:59' Order by Ordem")
@@ -284,8 +294,9 @@ void SemanticsTest::dmyRangeAtTheSecond()
 void SemanticsTest::formatOfGetDateIsToday()
 {
     ScratchStore store;
-    auto q = store.open(QStringLiteral("Select Format(Getdate() ,'dd/MM/yyyy') as hoje, Format(NULL, 'dd/MM/yyyy') as nada, "
-                                       "Format('2024-01-05 13:14:15', 'dd/MM/yyyy HH:mm:ss') as quando, GetDate() as agora"));
+    auto q = store.open(
+        QStringLiteral("Select Format(Getdate() ,'dd/MM/yyyy') as hoje, Format(NULL, 'dd/MM/yyyy') as nada, "
+                       "Format('2024-01-05 13:14:15', 'dd/MM/yyyy HH:mm:ss') as quando, GetDate() as agora"));
     QCOMPARE(q->text(QStringLiteral("hoje")), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     QVERIFY(!q->value(QStringLiteral("nada")).isValid());
     QCOMPARE(q->text(QStringLiteral("quando")), QStringLiteral("05/01/2024 13:14:15"));

@@ -13,14 +13,15 @@ void TranslatorTest::rewrites_data()
     QTest::newRow("top, at the end of the statement")
         << "Select Top 1 Atendimento as prox From QN_Atendimento_Agrupado Where Cod_Filial = 1 Order by Ordem Desc"
         << "Select Atendimento as prox From QN_Atendimento_Agrupado Where Cod_Filial = 1 Order by Ordem Desc LIMIT 1";
-    QTest::newRow("distinct top (n), before the semicolon")
-        << "select distinct TOP (5) a from t;" << "select distinct a from t LIMIT 5;";
+    QTest::newRow("distinct top (n), before the semicolon") << "select distinct TOP (5) a from t;"
+                                                            << "select distinct a from t LIMIT 5;";
     QTest::newRow("top in a subquery closes the subquery")
         << "Select a From t Where b in (Select Top 2 b From u Order by c) Order by a"
         << "Select a From t Where b in (Select b From u Order by c LIMIT 2) Order by a";
-    QTest::newRow("top before a trailing comment")
-        << "Select Top 3 a From t -- newest first\n" << "Select a From t LIMIT 3 -- newest first\n";
-    QTest::newRow("a column named top stays") << "Select top From t" << "Select top From t";
+    QTest::newRow("top before a trailing comment") << "Select Top 3 a From t -- newest first\n"
+                                                   << "Select a From t LIMIT 3 -- newest first\n";
+    QTest::newRow("a column named top stays") << "Select top From t"
+                                              << "Select top From t";
     QTest::newRow("IsNull( and ISNULL (") << "Select IsNull(M.Peso_Final,0) Peso_Final, ISNULL (x, 1) From M"
                                           << "Select ifnull(M.Peso_Final,0) Peso_Final, ifnull (x, 1) From M";
     QTest::newRow("IS NULL stays") << "Select a From t Where b IS NULL and [IsNull] = 1"
@@ -48,15 +49,13 @@ void TranslatorTest::rewrites_data()
     QTest::newRow("identity with the key after not null")
         << "CREATE TABLE T (Ordem int IDENTITY(1,1) not null PRIMARY KEY, a int)"
         << "CREATE TABLE T (Ordem INTEGER PRIMARY KEY AUTOINCREMENT not null, a int)";
-    QTest::newRow("varchar column added")
-        << "Alter Table QN_Terminais add Versao_Modulo Varchar(15)"
-        << "Alter Table QN_Terminais add Versao_Modulo Varchar(15) COLLATE MSSQL "
-           "CHECK (varchar_fits(Versao_Modulo, 15, 'QN_Terminais', 'Versao_Modulo'))";
-    QTest::newRow("types that SQLite reads back as they are")
-        << "Alter Table T add Ativo Bit" << "Alter Table T add Ativo Bit";
-    QTest::newRow("decimal gets REAL affinity")
-        << "Alter Table T add Valor decimal(18,2) not null default 0"
-        << "Alter Table T add Valor decimal_real(18,2) not null default 0";
+    QTest::newRow("varchar column added") << "Alter Table QN_Terminais add Versao_Modulo Varchar(15)"
+                                          << "Alter Table QN_Terminais add Versao_Modulo Varchar(15) COLLATE MSSQL "
+                                             "CHECK (varchar_fits(Versao_Modulo, 15, 'QN_Terminais', 'Versao_Modulo'))";
+    QTest::newRow("types that SQLite reads back as they are") << "Alter Table T add Ativo Bit"
+                                                              << "Alter Table T add Ativo Bit";
+    QTest::newRow("decimal gets REAL affinity") << "Alter Table T add Valor decimal(18,2) not null default 0"
+                                                << "Alter Table T add Valor decimal_real(18,2) not null default 0";
     QTest::newRow("create table columns, constraints skipped")
         << "CREATE TABLE [X] (a varchar(3) not null default '', b money, [c d] char(2), PRIMARY KEY (a))"
         << "CREATE TABLE [X] (a varchar(3) COLLATE MSSQL CHECK (varchar_fits(a, 3, 'X', 'a')) not null default '', "
@@ -98,7 +97,8 @@ void TranslatorTest::refusesWhatSqlServerRefuses_data()
                                   << "resulted in an out-of-range value";
     QTest::newRow("identity without key") << "Create Table T (a int identity(1,1) not null)"
                                           << "must be the table's PRIMARY KEY";
-    QTest::newRow("no such date format") << "SET DATEFORMAT xyz Select 1" << "SET DATEFORMAT";
+    QTest::newRow("no such date format") << "SET DATEFORMAT xyz Select 1"
+                                         << "SET DATEFORMAT";
 }
 
 void TranslatorTest::refusesWhatSqlServerRefuses()
@@ -115,20 +115,20 @@ void TranslatorTest::refusesWhatSqlServerRefuses()
 
 void TranslatorTest::tokenizesEveryKind()
 {
-    const auto tokens = SqlTranslator::tokenize(
-        QStringLiteral("Select [a b], 'it''s', :obs, 1.5e3, \"q\" -- c\n/* d */;"));
+    const auto tokens =
+        SqlTranslator::tokenize(QStringLiteral("Select [a b], 'it''s', :obs, 1.5e3, \"q\" -- c\n/* d */;"));
     QStringList kinds;
     for (const SqlToken &t : tokens) {
         if (t.kind != SqlToken::Space)
             kinds << QString::number(t.kind) + QLatin1Char('=') + t.text;
     }
     const QStringList expected{
-        QStringLiteral("%1=Select").arg(SqlToken::Word),   QStringLiteral("%1=[a b]").arg(SqlToken::QuotedName),
-        QStringLiteral("%1=,").arg(SqlToken::Punct),       QStringLiteral("%1='it''s'").arg(SqlToken::String),
-        QStringLiteral("%1=,").arg(SqlToken::Punct),       QStringLiteral("%1=:obs").arg(SqlToken::Parameter),
-        QStringLiteral("%1=,").arg(SqlToken::Punct),       QStringLiteral("%1=1.5e3").arg(SqlToken::Number),
-        QStringLiteral("%1=,").arg(SqlToken::Punct),       QStringLiteral("%1=\"q\"").arg(SqlToken::QuotedName),
-        QStringLiteral("%1=-- c").arg(SqlToken::Comment),  QStringLiteral("%1=/* d */").arg(SqlToken::Comment),
+        QStringLiteral("%1=Select").arg(SqlToken::Word),  QStringLiteral("%1=[a b]").arg(SqlToken::QuotedName),
+        QStringLiteral("%1=,").arg(SqlToken::Punct),      QStringLiteral("%1='it''s'").arg(SqlToken::String),
+        QStringLiteral("%1=,").arg(SqlToken::Punct),      QStringLiteral("%1=:obs").arg(SqlToken::Parameter),
+        QStringLiteral("%1=,").arg(SqlToken::Punct),      QStringLiteral("%1=1.5e3").arg(SqlToken::Number),
+        QStringLiteral("%1=,").arg(SqlToken::Punct),      QStringLiteral("%1=\"q\"").arg(SqlToken::QuotedName),
+        QStringLiteral("%1=-- c").arg(SqlToken::Comment), QStringLiteral("%1=/* d */").arg(SqlToken::Comment),
         QStringLiteral("%1=;").arg(SqlToken::Punct)};
     QCOMPARE(kinds, expected);
 }

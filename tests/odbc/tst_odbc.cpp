@@ -127,25 +127,55 @@ void TstOdbc::connectionString_data()
     const QString ms17 = QStringLiteral("ODBC Driver 17 for SQL Server");
     const QString tds = QStringLiteral("FreeTDS");
 
-    QTest::newRow("driver 18, port") << ms18 << "srv01" << "1433" << "pw"
+    QTest::newRow("driver 18, port")
+        << ms18 << "srv01"
+        << "1433"
+        << "pw"
         << "DRIVER={ODBC Driver 18 for SQL Server};SERVER=srv01,1433;DATABASE=Loja;UID=sa;PWD=pw;";
-    QTest::newRow("driver 17, instance") << ms17 << "srv01" << "SQLEXPRESS" << "pw"
+    QTest::newRow("driver 17, instance")
+        << ms17 << "srv01"
+        << "SQLEXPRESS"
+        << "pw"
         << "DRIVER={ODBC Driver 17 for SQL Server};SERVER=srv01\\SQLEXPRESS;DATABASE=Loja;UID=sa;PWD=pw;";
-    QTest::newRow("driver 17, no instance") << ms17 << "10.0.0.5" << "" << "pw"
+    QTest::newRow("driver 17, no instance")
+        << ms17 << "10.0.0.5"
+        << ""
+        << "pw"
         << "DRIVER={ODBC Driver 17 for SQL Server};SERVER=10.0.0.5;DATABASE=Loja;UID=sa;PWD=pw;";
-    QTest::newRow("FreeTDS, port") << tds << "srv01" << "1433" << "pw"
+    QTest::newRow("FreeTDS, port")
+        << tds << "srv01"
+        << "1433"
+        << "pw"
         << "DRIVER={FreeTDS};SERVER=srv01;Port=1433;DATABASE=Loja;UID=sa;PWD=pw;TDS_Version=7.4;";
-    QTest::newRow("FreeTDS, instance") << tds << "srv01" << "LOJA2" << "pw"
+    QTest::newRow("FreeTDS, instance")
+        << tds << "srv01"
+        << "LOJA2"
+        << "pw"
         << "DRIVER={FreeTDS};SERVER=srv01\\LOJA2;DATABASE=Loja;UID=sa;PWD=pw;TDS_Version=7.4;";
-    QTest::newRow("FreeTDS, no instance") << tds << "localhost" << "" << "pw"
+    QTest::newRow("FreeTDS, no instance")
+        << tds << "localhost"
+        << ""
+        << "pw"
         << "DRIVER={FreeTDS};SERVER=localhost;DATABASE=Loja;UID=sa;PWD=pw;TDS_Version=7.4;";
-    QTest::newRow("instance with digits and letters is a name") << ms17 << "srv01" << "SQL2019" << "pw"
+    QTest::newRow("instance with digits and letters is a name")
+        << ms17 << "srv01"
+        << "SQL2019"
+        << "pw"
         << "DRIVER={ODBC Driver 17 for SQL Server};SERVER=srv01\\SQL2019;DATABASE=Loja;UID=sa;PWD=pw;";
-    QTest::newRow("password with ; and }") << ms17 << "srv01" << "1433" << "a;b}c"
+    QTest::newRow("password with ; and }")
+        << ms17 << "srv01"
+        << "1433"
+        << "a;b}c"
         << "DRIVER={ODBC Driver 17 for SQL Server};SERVER=srv01,1433;DATABASE=Loja;UID=sa;PWD={a;b}}c};";
-    QTest::newRow("password with { and outer blank") << tds << "srv01" << "" << " {x"
+    QTest::newRow("password with { and outer blank")
+        << tds << "srv01"
+        << ""
+        << " {x"
         << "DRIVER={FreeTDS};SERVER=srv01;DATABASE=Loja;UID=sa;PWD={ {x};TDS_Version=7.4;";
-    QTest::newRow("password with = stays bare") << ms17 << "srv01" << "" << "a=b"
+    QTest::newRow("password with = stays bare")
+        << ms17 << "srv01"
+        << ""
+        << "a=b"
         << "DRIVER={ODBC Driver 17 for SQL Server};SERVER=srv01;DATABASE=Loja;UID=sa;PWD=a=b;";
 }
 
@@ -174,8 +204,8 @@ void TstOdbc::connectionString_trustIsTheSitesChoice()
 void TstOdbc::connectionString_siteTdsVersionIsKept()
 {
     qputenv("TDSVER", "7.3");
-    const ConnectionProfile profile{QStringLiteral("srv01"), QString(), QStringLiteral("sa"),
-                                    QStringLiteral("pw"), QStringLiteral("Loja")};
+    const ConnectionProfile profile{QStringLiteral("srv01"), QString(), QStringLiteral("sa"), QStringLiteral("pw"),
+                                    QStringLiteral("Loja")};
     const QString text = OdbcEngine::connectionString(profile, QStringLiteral("FreeTDS"));
     qunsetenv("TDSVER");
     QVERIFY2(!text.contains(QLatin1String("TDS_Version")), qPrintable(text));
@@ -237,8 +267,8 @@ struct SqliteOdbcStore {
         options.driver = QStringLiteral("SQLite3");
         options.loginTimeoutSeconds = 2;
         options.queryTimeoutSeconds = 3;
-        const ConnectionProfile profile{QStringLiteral("localhost"), QString(), QStringLiteral("marvendo"),
-                                        secret, dir.filePath(QStringLiteral("loja.db"))};
+        const ConnectionProfile profile{QStringLiteral("localhost"), QString(), QStringLiteral("marvendo"), secret,
+                                        dir.filePath(QStringLiteral("loja.db"))};
         engine = std::make_unique<OdbcEngine>(profile, options);
         engine->open();
     }
@@ -253,15 +283,17 @@ void TstOdbc::execute_realOdbcDriver_normalizesValues()
     QVERIFY(engine.isOpen());
 
     engine.execute(QStringLiteral("Create Table Movimento (Ordem integer primary key, Nome varchar(40), "
-                                  "Agrupado bit, Valor numeric(10,2), Qtde smallint, Data datetime)"), {});
-    const SqlResult inserted = engine.execute(
-        QStringLiteral("Insert Into Movimento (Nome, Agrupado, Valor, Qtde, Data) Values "
-                       "(:nome, 1, 1234.5, 3, '2024-03-05 14:30:00'), (:nome, 0, NULL, NULL, NULL)"),
-        {{QStringLiteral("nome"), QStringLiteral("João; O'Brien")}});
+                                  "Agrupado bit, Valor numeric(10,2), Qtde smallint, Data datetime)"),
+                   {});
+    const SqlResult inserted =
+        engine.execute(QStringLiteral("Insert Into Movimento (Nome, Agrupado, Valor, Qtde, Data) Values "
+                                      "(:nome, 1, 1234.5, 3, '2024-03-05 14:30:00'), (:nome, 0, NULL, NULL, NULL)"),
+                       {{QStringLiteral("nome"), QStringLiteral("João; O'Brien")}});
     QCOMPARE(inserted.rowsAffected, 2);
 
     const SqlResult rows = engine.execute(
-        QStringLiteral("Select Ordem, Nome, Agrupado, Valor, Qtde, Data From Movimento Where Nome = :nome Order By Ordem"),
+        QStringLiteral(
+            "Select Ordem, Nome, Agrupado, Valor, Qtde, Data From Movimento Where Nome = :nome Order By Ordem"),
         {{QStringLiteral(":nome"), QStringLiteral("João; O'Brien")}});
     QCOMPARE(rows.columns, QStringList({"Ordem", "Nome", "Agrupado", "Valor", "Qtde", "Data"}));
     QCOMPARE(rows.rows.size(), 2);
@@ -283,8 +315,8 @@ void TstOdbc::execute_realOdbcDriver_normalizesValues()
     QVERIFY(!second.at(4).isValid());
     QVERIFY(!second.at(5).isValid());
 
-    const SqlResult updated = engine.execute(
-        QStringLiteral("Update Movimento Set Agrupado = 1 Where Agrupado = 0"), {});
+    const SqlResult updated =
+        engine.execute(QStringLiteral("Update Movimento Set Agrupado = 1 Where Agrupado = 0"), {});
     QCOMPARE(updated.rowsAffected, 1);
 }
 
@@ -360,7 +392,9 @@ void TstOdbc::droppedLink_reopenedOnce_writesNeverRepeated()
     connection.execute(QStringLiteral("Create Table T (N integer)"));
     const auto rows = [&] {
         return connection.execute(QStringLiteral("Select Count(*) From T"), {}, StoreConnection::Rerun::OnceAfterReopen)
-            .rows.value(0).value(0).toInt();
+            .rows.value(0)
+            .value(0)
+            .toInt();
     };
     using E = StoreConnection::LinkEvent;
 

@@ -87,8 +87,8 @@ private Q_SLOTS:
     void badFile_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::addColumn<QString>("reason");   // on the screen; empty: repaired
-        QTest::addColumn<bool>("editable");    // "Editar" offered
+        QTest::addColumn<QString>("reason"); // on the screen; empty: repaired
+        QTest::addColumn<bool>("editable");  // "Editar" offered
         QTest::newRow("0 bytes") << QStringLiteral("empty") << QString() << true;
         QTest::newRow("truncated") << QStringLiteral("truncated") << QStringLiteral("malformed") << false;
         QTest::newRow("random bytes") << QStringLiteral("random") << QStringLiteral("file is not a database") << false;

@@ -37,10 +37,10 @@ bool run(const QString &program, const QStringList &args)
 void createQueue()
 {
     run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), Queue});
-    QVERIFY(run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), Queue, QStringLiteral("-v"),
-                                            QStringLiteral("marvendo-copy:/") + Queue, QStringLiteral("-m"),
-                                            QStringLiteral("raw"), QStringLiteral("-o"),
-                                            QStringLiteral("printer-error-policy=abort-job")}));
+    QVERIFY(run(QStringLiteral("lpadmin"),
+                {QStringLiteral("-p"), Queue, QStringLiteral("-v"), QStringLiteral("marvendo-copy:/") + Queue,
+                 QStringLiteral("-m"), QStringLiteral("raw"), QStringLiteral("-o"),
+                 QStringLiteral("printer-error-policy=abort-job")}));
     QVERIFY(run(QStringLiteral("cupsenable"), {Queue}));
     QVERIFY(run(QStringLiteral("cupsaccept"), {Queue}));
 }
@@ -62,7 +62,8 @@ private Q_SLOTS:
         qunsetenv("LPDEST");
         qunsetenv("PRINTER");
         Application::setUp();
-        if (!PdfText::run(QStringLiteral("lpstat"), {QStringLiteral("-r")}).contains(QStringLiteral("scheduler is running")))
+        if (!PdfText::run(QStringLiteral("lpstat"), {QStringLiteral("-r")})
+                 .contains(QStringLiteral("scheduler is running")))
             QSKIP("cupsd is not running (scripts/cups-test-env.sh start)");
         if (!QPrinterInfo::availablePrinterNames().contains(Original))
             QSKIP("test queues missing (scripts/cups-test-env.sh start)");
@@ -72,22 +73,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QStringList>("args");
-        QTest::addColumn<QStringList>("said");    // in the message and the log line
-        QTest::addColumn<bool>("failed");         // reported as failed, else as waiting
+        QTest::addColumn<QStringList>("said"); // in the message and the log line
+        QTest::addColumn<bool>("failed");      // reported as failed, else as waiting
 
-        QTest::newRow("rejecting jobs")
-            << QStringLiteral("cupsreject") << QStringList{QStringLiteral("-r"), QStringLiteral("fila fechada no teste"), Queue}
-            << QStringList{QStringLiteral("não está aceitando trabalhos"), QStringLiteral("fila fechada no teste")} << true;
-        QTest::newRow("stopped")
-            << QStringLiteral("cupsdisable") << QStringList{QStringLiteral("-r"), QStringLiteral("parada no teste"), Queue}
-            << QStringList{QStringLiteral("aguardando na impressora \"Marvendo-Falhas\""), QStringLiteral("parada no teste")}
-            << false;
-        QTest::newRow("missing")
-            << QStringLiteral("lpadmin") << QStringList{QStringLiteral("-x"), Queue}
-            << QStringList{QStringLiteral("\"Marvendo-Falhas\" não existe no sistema")} << true;
-        QTest::newRow("device failing")
-            << QStringLiteral("lpadmin") << QStringList{QStringLiteral("-p"), Queue, QStringLiteral("-v"), QStringLiteral("marvendo-fail:/")}
-            << QStringList{QStringLiteral("não imprimiu o trabalho"), QStringLiteral("falha de teste")} << true;
+        QTest::newRow("rejecting jobs") << QStringLiteral(
+            "cupsreject") << QStringList{QStringLiteral("-r"), QStringLiteral("fila fechada no teste"), Queue}
+                                        << QStringList{QStringLiteral("não está aceitando trabalhos"),
+                                                       QStringLiteral("fila fechada no teste")}
+                                        << true;
+        QTest::newRow("stopped") << QStringLiteral("cupsdisable")
+                                 << QStringList{QStringLiteral("-r"), QStringLiteral("parada no teste"), Queue}
+                                 << QStringList{QStringLiteral("aguardando na impressora \"Marvendo-Falhas\""),
+                                                QStringLiteral("parada no teste")}
+                                 << false;
+        QTest::newRow("missing") << QStringLiteral("lpadmin") << QStringList{QStringLiteral("-x"), Queue}
+                                 << QStringList{QStringLiteral("\"Marvendo-Falhas\" não existe no sistema")} << true;
+        QTest::newRow("device failing") << QStringLiteral("lpadmin")
+                                        << QStringList{QStringLiteral("-p"), Queue, QStringLiteral("-v"),
+                                                       QStringLiteral("marvendo-fail:/")}
+                                        << QStringList{QStringLiteral("não imprimiu o trabalho"),
+                                                       QStringLiteral("falha de teste")}
+                                        << true;
     }
 
     void fault_isReported_attendanceKept_defaultBack()
@@ -99,9 +105,10 @@ private Q_SLOTS:
 
         AppFixture app;
         app.setSetting(QStringLiteral("Print/JobWatchSeconds"), 3);
-        app.sql(QStringLiteral("INSERT INTO QN_Parametros_Impressoras (Ordem_Filial, Computador, Impressora_Agrupamento, "
-                               "Exibe_Preview) VALUES (11, :pc, :fila, 0)"),
-                {{QStringLiteral(":pc"), Platform::computerName()}, {QStringLiteral(":fila"), Queue}});
+        app.sql(
+            QStringLiteral("INSERT INTO QN_Parametros_Impressoras (Ordem_Filial, Computador, Impressora_Agrupamento, "
+                           "Exibe_Preview) VALUES (11, :pc, :fila, 0)"),
+            {{QStringLiteral(":pc"), Platform::computerName()}, {QStringLiteral(":fila"), Queue}});
         AppFixture::Sale s;
         s.sequencia = 5101;
         app.addSale(s);

@@ -45,7 +45,8 @@ private Q_SLOTS:
         qunsetenv("LPDEST");
         qunsetenv("PRINTER");
         Application::setUp();
-        if (!PdfText::run(QStringLiteral("lpstat"), {QStringLiteral("-r")}).contains(QStringLiteral("scheduler is running")))
+        if (!PdfText::run(QStringLiteral("lpstat"), {QStringLiteral("-r")})
+                 .contains(QStringLiteral("scheduler is running")))
             QSKIP("cupsd is not running (scripts/cups-test-env.sh start)");
         const QStringList printers = QPrinterInfo::availablePrinterNames();
         for (const QString &q : {QueueA, QueueB, QueueGrupo}) {

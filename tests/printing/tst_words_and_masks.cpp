@@ -22,7 +22,10 @@ void TestWordsAndMasks::extensoValor_data()
 {
     QTest::addColumn<double>("amount");
     QTest::addColumn<QString>("words");
-    const struct { double amount; const char *words; } rows[] = {
+    const struct {
+        double amount;
+        const char *words;
+    } rows[] = {
         {0, "ZERO"},
         {0.01, "UM CENTAVO"},
         {0.50, "CINQUENTA CENTAVOS"},
@@ -71,8 +74,7 @@ void TestWordsAndMasks::extensoValor()
 
 void TestWordsAndMasks::extensoValor_refusesWhatItCannotWord()
 {
-    for (double amount : {-0.01, -1234.56, 1e12, 999999999999.995, 5e15,
-                          std::numeric_limits<double>::infinity(),
+    for (double amount : {-0.01, -1234.56, 1e12, 999999999999.995, 5e15, std::numeric_limits<double>::infinity(),
                           std::numeric_limits<double>::quiet_NaN()}) {
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Extenso_Valor(amount));
     }
@@ -80,11 +82,18 @@ void TestWordsAndMasks::extensoValor_refusesWhatItCannotWord()
 
 void TestWordsAndMasks::extensoCentena_groups()
 {
-    const QList<QPair<const char *, const char *>> groups = {
-        {"000", ""}, {"001", "UM"}, {"010", "DEZ"}, {"019", "DEZENOVE"}, {"021", "VINTE E UM"},
-        {"100", "CEM"}, {"101", "CENTO E UM"}, {"115", "CENTO E QUINZE"},
-        {"120", "CENTO E VINTE"}, {"125", "CENTO E VINTE E CINCO"}, {"205", "DUZENTOS E CINCO"},
-        {"999", "NOVECENTOS E NOVENTA E NOVE"}};
+    const QList<QPair<const char *, const char *>> groups = {{"000", ""},
+                                                             {"001", "UM"},
+                                                             {"010", "DEZ"},
+                                                             {"019", "DEZENOVE"},
+                                                             {"021", "VINTE E UM"},
+                                                             {"100", "CEM"},
+                                                             {"101", "CENTO E UM"},
+                                                             {"115", "CENTO E QUINZE"},
+                                                             {"120", "CENTO E VINTE"},
+                                                             {"125", "CENTO E VINTE E CINCO"},
+                                                             {"205", "DUZENTOS E CINCO"},
+                                                             {"999", "NOVECENTOS E NOVENTA E NOVE"}};
     for (const auto &[trio, words] : groups)
         QCOMPARE(Extenso_Centena(QString::fromLatin1(trio)), QString::fromLatin1(words));
     for (const char *bad : {"", "12", "1234", "1a2"})
@@ -96,20 +105,34 @@ void TestWordsAndMasks::formatMask_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QString>("text");
-    QTest::newRow("money") << 1234.5 << "R$ ###,##0.00" << "R$ 1.234,50";
-    QTest::newRow("money zero") << 0.0 << "R$ ###,##0.00" << "R$ 0,00";
-    QTest::newRow("money negative") << -2.3 << "R$ ###,##0.00" << "-R$ 2,30";
-    QTest::newRow("millions") << 1234567.891 << "R$ ###,##0.00" << "R$ 1.234.567,89";
-    QTest::newRow("weight") << 1234.5 << "###,##0.00" << "1.234,50";
-    QTest::newRow("weight zero") << 0.0 << "###,##0.00" << "0,00";
-    QTest::newRow("quantity") << 12.0 << "##,##0.000" << "12,000";
-    QTest::newRow("quantity small") << 0.25 << "##,##0.000" << "0,250";
-    QTest::newRow("sum") << 1234.5 << "##,###.00" << "1.234,50";
-    QTest::newRow("sum below one") << 0.5 << "##,###.00" << ",50";
-    QTest::newRow("sum zero") << 0.0 << "##,###.00" << ",00";
-    QTest::newRow("half up") << 1.005 << "##,##0.00" << "1,01";
-    QTest::newRow("carry") << 999.999 << "##,##0.00" << "1.000,00";
-    QTest::newRow("tiny negative is zero") << -0.001 << "##,##0.00" << "0,00";
+    QTest::newRow("money") << 1234.5 << "R$ ###,##0.00"
+                           << "R$ 1.234,50";
+    QTest::newRow("money zero") << 0.0 << "R$ ###,##0.00"
+                                << "R$ 0,00";
+    QTest::newRow("money negative") << -2.3 << "R$ ###,##0.00"
+                                    << "-R$ 2,30";
+    QTest::newRow("millions") << 1234567.891 << "R$ ###,##0.00"
+                              << "R$ 1.234.567,89";
+    QTest::newRow("weight") << 1234.5 << "###,##0.00"
+                            << "1.234,50";
+    QTest::newRow("weight zero") << 0.0 << "###,##0.00"
+                                 << "0,00";
+    QTest::newRow("quantity") << 12.0 << "##,##0.000"
+                              << "12,000";
+    QTest::newRow("quantity small") << 0.25 << "##,##0.000"
+                                    << "0,250";
+    QTest::newRow("sum") << 1234.5 << "##,###.00"
+                         << "1.234,50";
+    QTest::newRow("sum below one") << 0.5 << "##,###.00"
+                                   << ",50";
+    QTest::newRow("sum zero") << 0.0 << "##,###.00"
+                              << ",00";
+    QTest::newRow("half up") << 1.005 << "##,##0.00"
+                             << "1,01";
+    QTest::newRow("carry") << 999.999 << "##,##0.00"
+                           << "1.000,00";
+    QTest::newRow("tiny negative is zero") << -0.001 << "##,##0.00"
+                                           << "0,00";
 }
 
 void TestWordsAndMasks::formatMask()

@@ -23,9 +23,8 @@ inline QString run(const QString &program, const QStringList &args)
 inline int pageCount(const QString &pdf)
 {
     const QString info = run(QStringLiteral("pdfinfo"), {pdf});
-    const auto m = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"),
-                                      QRegularExpression::MultilineOption)
-                       .match(info);
+    const auto m =
+        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption).match(info);
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
@@ -34,9 +33,8 @@ inline int pageCount(const QString &pdf)
 inline QString page(const QString &pdf, int number)
 {
     const QString n = QString::number(number);
-    QString text = run(QStringLiteral("pdftotext"),
-                       {QStringLiteral("-layout"), QStringLiteral("-f"), n, QStringLiteral("-l"), n,
-                        pdf, QStringLiteral("-")});
+    QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), n,
+                                                     QStringLiteral("-l"), n, pdf, QStringLiteral("-")});
     text.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
     return text;
 }

@@ -31,7 +31,9 @@ const QString QueueGrupo = QStringLiteral("Marvendo-Grupo");
 class JobFolder {
 public:
     explicit JobFolder(const QString &queue)
-        : m_dir(QStringLiteral("/var/spool/marvendo-copy/") + queue), m_before(jobs()) {}
+        : m_dir(QStringLiteral("/var/spool/marvendo-copy/") + queue), m_before(jobs())
+    {
+    }
 
     QString waitForNewJob(int timeoutMs = 30000) const
     {
@@ -47,10 +49,7 @@ public:
         return QString();
     }
 
-    QStringList jobs() const
-    {
-        return m_dir.entryList({QStringLiteral("job-*.pdf")}, QDir::Files);
-    }
+    QStringList jobs() const { return m_dir.entryList({QStringLiteral("job-*.pdf")}, QDir::Files); }
 
 private:
     QDir m_dir;
@@ -130,8 +129,8 @@ void TestCupsPrinting::altera_makesExactNameDefault_andIgnoresOthers()
     QCOMPARE(currentDefaultPrinterName(), QueueB);
     QCOMPARE(QPrinterInfo::defaultPrinterName(), QueueB); // Qt sees it at once
 
-    for (const QString &other : {QStringLiteral("marvendob"), QStringLiteral("MarvendoA "),
-                                 QStringLiteral("Marvendo"), QStringLiteral("Nenhuma"), QString()}) {
+    for (const QString &other : {QStringLiteral("marvendob"), QStringLiteral("MarvendoA "), QStringLiteral("Marvendo"),
+                                 QStringLiteral("Nenhuma"), QString()}) {
         Altera_DefaultPrinter(other);
         QCOMPARE(currentDefaultPrinterName(), QueueB);
     }
@@ -158,8 +157,7 @@ void TestCupsPrinting::directPrint_landsOnSwitchedPrinter_thenDefaultRestored()
     const QString text = PdfText::page(job, 1);
     QVERIFY(text.contains(QStringLiteral("Agrupamento Nº: 58")));
     QVERIFY(text.contains(QStringLiteral("2,000 UN ARROZ TIPO 1 5KG 617,28 1.234,56")));
-    QVERIFY(text.contains(QStringLiteral(
-        "UM MIL, DUZENTOS E TRINTA E QUATRO REAIS E CINQUENTA E SEIS CENTAVOS")));
+    QVERIFY(text.contains(QStringLiteral("UM MIL, DUZENTOS E TRINTA E QUATRO REAIS E CINQUENTA E SEIS CENTAVOS")));
     QVERIFY(text.contains(QStringLiteral("Sem Valor Fiscal!")));
     QVERIFY(a.waitForNewJob(500).isEmpty());
 }

@@ -39,13 +39,13 @@ void TestReportStore::abreProdutos_oneLinePerProductPriceAndPromotion()
     store.addLine(s3636, {cafe, 4, 12.00, 0, false, true}); // deleted line
     sale.sequencia = 3637;
     const int s3637 = store.addSale(sale);
-    store.addLine(s3637, {arroz, 1, 25.90});               // same price: joins the 3636 line
-    store.addLine(s3637, {arroz, 1, 24.00});               // other price: a line of its own
-    store.addLine(s3637, {feijao, 2, 8.50, 0, true});      // promotion: a line of its own
+    store.addLine(s3637, {arroz, 1, 25.90});          // same price: joins the 3636 line
+    store.addLine(s3637, {arroz, 1, 24.00});          // other price: a line of its own
+    store.addLine(s3637, {feijao, 2, 8.50, 0, true}); // promotion: a line of its own
     sale.sequencia = 3638;
-    sale.desefetivadoFinanceiro = true;                    // financially cancelled sale
+    sale.desefetivadoFinanceiro = true; // financially cancelled sale
     store.addLine(store.addSale(sale), {cafe, 5, 12.00});
-    sale.ordemFilial = 2;                                  // same number, other branch
+    sale.ordemFilial = 2; // same number, other branch
     sale.sequencia = 3636;
     sale.desefetivadoFinanceiro = false;
     store.addLine(store.addSale(sale), {cafe, 6, 12.00});
@@ -83,8 +83,7 @@ void TestReportStore::abreProdutos_oneLinePerProductPriceAndPromotion()
     QVERIFY(feijaoLines.contains(QStringLiteral("FEIJAO CARIOCA|KG|2|8.5|17|17|0|1|2")));
 
     // The same rows printed: lines, sums and words on one page.
-    producer.Preenche_Relatorio(QStringLiteral("58"), ClienteInfo{}, QStringLiteral("12 - 12-JOANA"),
-                                QString());
+    producer.Preenche_Relatorio(QStringLiteral("58"), ClienteInfo{}, QStringLiteral("12 - 12-JOANA"), QString());
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("atendimento.pdf"));
     producer.writePdf(pdf);
@@ -105,7 +104,11 @@ void TestReportStore::buscaCliente_documentByPersonKind()
     StoreFixture store;
     store.addBranch(1, 1);
     store.addBranch(2, 2);
-    const struct { int sequencia; const char *kind; const char *document; } cases[] = {
+    const struct {
+        int sequencia;
+        const char *kind;
+        const char *document;
+    } cases[] = {
         {100, "F", "529.982.247-25"},
         {101, "J", "11.222.333/0001-81"},
         {102, "", "11.222.333/0001-81"},

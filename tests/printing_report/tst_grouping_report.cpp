@@ -70,20 +70,28 @@ void TestGroupingReport::onePage_titleLinesAndFooterTogether()
     QCOMPARE(PdfText::pageCount(pdf), 1);
     const QString text = PdfText::page(pdf, 1);
 
-    for (const char *expected : {
-             "Loja: 1 - MARVENDO MATRIZ LTDA", "Agrupamento Nº: 58", "Pág.: 1 / 1",
-             "RUA DAS FLORES, 100 - CENTRO", "CAMPINAS/SP", "Vendedor: 12 - 12-JOANA",
-             "Data Impressão: 05/03/2025", "Nome/Razão: 77 - MARIA DA SILVA",
-             "CNPJ/CPF.....: 123.456.789-09", "Obs: CLIENTE BALCAO",
-             "Qtda Und Nome Vlr Unit R$ Vlr Final R$",
-             "2,000 UN ARROZ TIPO 1 5KG 25,90 50,00",
-             "3,000 UN FEIJAO CARIOCA 1KG 8,50 25,50",
-             "1,500 UN CAFE TORRADO 500G 800,00 1.200,00",
-             "Peso: 13,750", "Valor Sem Desc.: R$ 1.277,30", "Desconto: R$ 1,80",
-             "Valor Total: R$ 1.275,50",
-             "UM MIL, DUZENTOS E SETENTA E CINCO REAIS E CINQUENTA CENTAVOS",
-             "Impresso em: 05/03/2025 14:30:15", "Sem Valor Fiscal!",
-             "Quintrel - (11) 4000-1234"}) {
+    for (const char *expected : {"Loja: 1 - MARVENDO MATRIZ LTDA",
+                                 "Agrupamento Nº: 58",
+                                 "Pág.: 1 / 1",
+                                 "RUA DAS FLORES, 100 - CENTRO",
+                                 "CAMPINAS/SP",
+                                 "Vendedor: 12 - 12-JOANA",
+                                 "Data Impressão: 05/03/2025",
+                                 "Nome/Razão: 77 - MARIA DA SILVA",
+                                 "CNPJ/CPF.....: 123.456.789-09",
+                                 "Obs: CLIENTE BALCAO",
+                                 "Qtda Und Nome Vlr Unit R$ Vlr Final R$",
+                                 "2,000 UN ARROZ TIPO 1 5KG 25,90 50,00",
+                                 "3,000 UN FEIJAO CARIOCA 1KG 8,50 25,50",
+                                 "1,500 UN CAFE TORRADO 500G 800,00 1.200,00",
+                                 "Peso: 13,750",
+                                 "Valor Sem Desc.: R$ 1.277,30",
+                                 "Desconto: R$ 1,80",
+                                 "Valor Total: R$ 1.275,50",
+                                 "UM MIL, DUZENTOS E SETENTA E CINCO REAIS E CINQUENTA CENTAVOS",
+                                 "Impresso em: 05/03/2025 14:30:15",
+                                 "Sem Valor Fiscal!",
+                                 "Quintrel - (11) 4000-1234"}) {
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
     }
     QVERIFY2(!text.contains(QStringLiteral("Loja: MARVENDO")), "page header on page 1");

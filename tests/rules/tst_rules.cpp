@@ -131,12 +131,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("tail");
-        QTest::newRow("plain") << "Communication link failure" << " - Erro Communication link failure";
+        QTest::newRow("plain") << "Communication link failure"
+                               << " - Erro Communication link failure";
         QTest::newRow("starts with the word") << "Erro ao conectar ao sql server! timeout"
                                               << " - Erro ao conectar ao sql server! timeout";
-        QTest::newRow("lower case") << "erro de rede" << " - Erro de rede";
-        QTest::newRow("word inside") << "Falha: Erro 42" << " - Erro Falha: Erro 42";
-        QTest::newRow("longer word") << "Errors: 2" << " - Erro Errors: 2";
+        QTest::newRow("lower case") << "erro de rede"
+                                    << " - Erro de rede";
+        QTest::newRow("word inside") << "Falha: Erro 42"
+                                     << " - Erro Falha: Erro 42";
+        QTest::newRow("longer word") << "Errors: 2"
+                                     << " - Erro Errors: 2";
     }
     void logLine_saysErroOnce()
     {
@@ -180,7 +184,8 @@ private Q_SLOTS:
         QTest::newRow("empty") << "" << table << "" << false;
         QTest::newRow("scrambled") << QStringLiteral("ç0AB") << table << "123" << false;
         QTest::newRow("scrambled, no table") << QStringLiteral("ç0AB") << QString() << "" << true;
-        QTest::newRow("scrambled, table too short") << QStringLiteral("ç0AB") << "Z0AB" << "" << true;
+        QTest::newRow("scrambled, table too short") << QStringLiteral("ç0AB") << "Z0AB"
+                                                    << "" << true;
     }
     void readStoredPassword()
     {
@@ -208,8 +213,7 @@ private Q_SLOTS:
         QTest::newRow("unreadable, whatever typed") << "" << true << true << "" << true << Access::PasswordUnreadable;
         QTest::newRow("no module right") << "" << false << false << "" << false << Access::ModuleNotReleased;
         QTest::newRow("administrator without the right") << "" << false << true << "" << false << Access::Granted;
-        QTest::newRow("wrong password before rights") << "1" << false << false << "2" << false
-                                                      << Access::WrongPassword;
+        QTest::newRow("wrong password before rights") << "1" << false << false << "2" << false << Access::WrongPassword;
     }
     void checkAccess()
     {

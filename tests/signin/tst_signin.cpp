@@ -28,10 +28,7 @@ int terminalRows(AppFixture &app)
     return app.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Terminais WHERE Cod_Terminal = 7")).toInt();
 }
 
-void click(AppFixture &app, const char *name)
-{
-    Q_EMIT app.find<ClickLabel>(QLatin1String(name))->clicked();
-}
+void click(AppFixture &app, const char *name) { Q_EMIT app.find<ClickLabel>(QLatin1String(name))->clicked(); }
 
 } // namespace
 
@@ -132,9 +129,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
-        QTest::newRow("wrong password") << "12" << "abc" << "Senha incorreta!";
-        QTest::newRow("letter case matters") << "12" << "abc12" << "Senha incorreta!";
-        QTest::newRow("no module right") << "13" << "" << "Módulo não liberado, consulte o administrador do sistema!";
+        QTest::newRow("wrong password") << "12"
+                                        << "abc"
+                                        << "Senha incorreta!";
+        QTest::newRow("letter case matters") << "12"
+                                             << "abc12"
+                                             << "Senha incorreta!";
+        QTest::newRow("no module right") << "13"
+                                         << ""
+                                         << "Módulo não liberado, consulte o administrador do sistema!";
     }
     void confirmation_refusals()
     {
@@ -219,7 +222,8 @@ private Q_SLOTS:
         app.signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
         QCOMPARE(app.messages().texts(), QStringList{QStringLiteral("Informe o código do terminal!")});
         QVERIFY(!visible(app, "PnlLogin"));
-        QCOMPARE(app.find<QTabWidget>(QStringLiteral("PageControl1"))->currentWidget(), control<QWidget>(form, "TabParametros"));
+        QCOMPARE(app.find<QTabWidget>(QStringLiteral("PageControl1"))->currentWidget(),
+                 control<QWidget>(form, "TabParametros"));
         QCOMPARE(app.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Terminais")).toInt(), 0);
         QVERIFY(!control<QTimer>(form, "TimerAbertura")->isActive());
         QVERIFY(!control<QTimer>(form, "TimeVerificaConexao")->isActive());

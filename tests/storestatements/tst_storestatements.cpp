@@ -62,10 +62,7 @@ struct PollingStore {
         s.ordemCliFor = cliente;
         return s;
     }
-    SqlResult poll()
-    {
-        return store.exec(GroupingSql::polling(QString::number(ordemFilial), QStringLiteral("10")));
-    }
+    SqlResult poll() { return store.exec(GroupingSql::polling(QString::number(ordemFilial), QStringLiteral("10"))); }
 };
 
 using SaleChange = std::function<void(FixtureSale &, const PollingStore &)>;
@@ -103,38 +100,45 @@ void TestStoreStatements::polling_listsOnlyQualifyingSales_data()
     const QDateTime midnight = QDate::currentDate().startOfDay();
     QTest::newRow("qualifying sale") << SaleChange([](FixtureSale &, const PollingStore &) {}) << true;
     QTest::newRow("VPC") << SaleChange([](FixtureSale &s, const PollingStore &) { s.tipoOperacao = "VPC"; }) << true;
-    QTest::newRow("vnd in lower case") << SaleChange([](FixtureSale &s, const PollingStore &) { s.tipoOperacao = "vnd"; })
-                                       << true;
+    QTest::newRow("vnd in lower case") << SaleChange([](FixtureSale &s, const PollingStore &) {
+        s.tipoOperacao = "vnd";
+    }) << true;
     QTest::newRow("effectivated at midnight today")
         << SaleChange([midnight](FixtureSale &s, const PollingStore &) { s.efetivadoEm = midnight; }) << true;
     QTest::newRow("blank Referencia_Interna")
         << SaleChange([](FixtureSale &s, const PollingStore &) { s.referenciaInterna = QStringLiteral(" "); }) << true;
 
-    QTest::newRow("other branch")
-        << SaleChange([](FixtureSale &s, const PollingStore &p) { s.ordemFilial = p.ordemOutraFilial; }) << false;
-    QTest::newRow("other operator")
-        << SaleChange([](FixtureSale &s, const PollingStore &p) { s.ordemVendedor = p.outroVendedor; }) << false;
+    QTest::newRow("other branch") << SaleChange([](FixtureSale &s, const PollingStore &p) {
+        s.ordemFilial = p.ordemOutraFilial;
+    }) << false;
+    QTest::newRow("other operator") << SaleChange([](FixtureSale &s, const PollingStore &p) {
+        s.ordemVendedor = p.outroVendedor;
+    }) << false;
     QTest::newRow("last second of yesterday")
         << SaleChange([midnight](FixtureSale &s, const PollingStore &) { s.efetivadoEm = midnight.addSecs(-1); })
         << false;
-    QTest::newRow("a week ago")
-        << SaleChange([](FixtureSale &s, const PollingStore &) { s.efetivadoEm = s.efetivadoEm.addDays(-7); }) << false;
-    QTest::newRow("not effectivated")
-        << SaleChange([](FixtureSale &s, const PollingStore &) { s.efetivado = false; }) << false;
+    QTest::newRow("a week ago") << SaleChange([](FixtureSale &s, const PollingStore &) {
+        s.efetivadoEm = s.efetivadoEm.addDays(-7);
+    }) << false;
+    QTest::newRow("not effectivated") << SaleChange([](FixtureSale &s, const PollingStore &) { s.efetivado = false; })
+                                      << false;
     QTest::newRow("cancelled financially")
         << SaleChange([](FixtureSale &s, const PollingStore &) { s.desefetivadoFinanceiro = true; }) << false;
-    QTest::newRow("stock reversed")
-        << SaleChange([](FixtureSale &s, const PollingStore &) { s.desefetivadoEstoque = true; }) << false;
-    QTest::newRow("already grouped")
-        << SaleChange([](FixtureSale &s, const PollingStore &) { s.ordemVendedor2 = 1; }) << false;
+    QTest::newRow("stock reversed") << SaleChange([](FixtureSale &s, const PollingStore &) {
+        s.desefetivadoEstoque = true;
+    }) << false;
+    QTest::newRow("already grouped") << SaleChange([](FixtureSale &s, const PollingStore &) { s.ordemVendedor2 = 1; })
+                                     << false;
     QTest::newRow("redo of a cancelled sale")
-        << SaleChange([](FixtureSale &s, const PollingStore &) { s.referenciaInterna = QStringLiteral("100"); }) << false;
+        << SaleChange([](FixtureSale &s, const PollingStore &) { s.referenciaInterna = QStringLiteral("100"); })
+        << false;
     QTest::newRow("other operation type")
         << SaleChange([](FixtureSale &s, const PollingStore &) { s.tipoOperacao = "DEV"; }) << false;
     QTest::newRow("no Financeiro_Contas row")
         << SaleChange([](FixtureSale &s, const PollingStore &) { s.withFinanceiro = false; }) << false;
-    QTest::newRow("no Cli_For row")
-        << SaleChange([](FixtureSale &s, const PollingStore &p) { s.ordemCliFor = p.cliente + 100; }) << false;
+    QTest::newRow("no Cli_For row") << SaleChange([](FixtureSale &s, const PollingStore &p) {
+        s.ordemCliFor = p.cliente + 100;
+    }) << false;
 }
 
 // Beside a sale that always qualifies, the sale under test is listed or not.
@@ -162,9 +166,9 @@ void TestStoreStatements::polling_dayRangeMatchesTheDateTextAtTheDaysEdges()
     const QString today = QStringLiteral("DateAdd(day, DateDiff(day, 0, GetDate()), 0)");
     const QString tomorrow = QStringLiteral("DateAdd(day, DateDiff(day, 0, GetDate()) + 1, 0)");
     const QList<QPair<int, QString>> edges{
-        {1, today},                                           // 00:00:00.000 today
+        {1, today},                                               // 00:00:00.000 today
         {2, QStringLiteral("DateAdd(ms, -3, %1)").arg(tomorrow)}, // 23:59:59.997 today
-        {3, tomorrow},                                        // 00:00:00 tomorrow
+        {3, tomorrow},                                            // 00:00:00 tomorrow
         {4, QStringLiteral("DateAdd(ms, -3, %1)").arg(today)},    // 23:59:59.997 yesterday
     };
     const QString serverDay = QStringLiteral("Select Format(GetDate(), 'dd/MM/yyyy') as d");
@@ -217,7 +221,8 @@ void TestStoreStatements::polling_seeksTheBranchAndDateIndex()
         details << row.value(int(plan.columns.indexOf(QStringLiteral("detail")))).toString();
     QVERIFY2(details.filter(QStringLiteral("IX_Movimento_Filial_Efetivado (Ordem_Filial=? AND "
                                            "Data_Efetivado_Financeiro>? AND Data_Efetivado_Financeiro<?)"))
-                 .size() == 1,
+                     .size()
+                 == 1,
              qPrintable(details.join(QLatin1String(" | "))));
 }
 
@@ -240,9 +245,9 @@ void TestStoreStatements::polling_columnsOrderAndMissingWeight()
     p.store.addSale(c);
 
     const SqlResult r = p.poll();
-    QCOMPARE(r.columns, (QStringList{"Sequencia", "Preco_Final_Somado", "Qtde_Total_Prod", "Ordem", "Data",
-                                     "Ordem_Caixa", "Tipo_Operacao", "Cod_Cli", "Nome_Cli", "Ordem_Financeiro",
-                                     "Peso_Final"}));
+    QCOMPARE(r.columns,
+             (QStringList{"Sequencia", "Preco_Final_Somado", "Qtde_Total_Prod", "Ordem", "Data", "Ordem_Caixa",
+                          "Tipo_Operacao", "Cod_Cli", "Nome_Cli", "Ordem_Financeiro", "Peso_Final"}));
     QCOMPARE(column(r, QStringLiteral("Sequencia")), (QList<int>{30, 12, 5}));
 
     // Sequence 30: no weight reads as the number 0, not as NULL.
@@ -340,12 +345,16 @@ void TestStoreStatements::startup_branchAndPrinterRows()
     s.addBranch(13, 3, true, false);
     s.addBranch(14, 4, false, true);
     s.insert(QStringLiteral("QN_Parametros_Impressoras"),
-             {{"Ordem_Filial", 11}, {"Computador", QStringLiteral("CAIXA-01")},
-              {"Impressora_Agrupamento", QStringLiteral("Grupo")}, {"Exibe_Preview", QStringLiteral("True")}},
+             {{"Ordem_Filial", 11},
+              {"Computador", QStringLiteral("CAIXA-01")},
+              {"Impressora_Agrupamento", QStringLiteral("Grupo")},
+              {"Exibe_Preview", QStringLiteral("True")}},
              false);
     s.insert(QStringLiteral("QN_Parametros_Impressoras"),
-             {{"Ordem_Filial", 12}, {"Computador", QStringLiteral("CAIXA-01")},
-              {"Impressora_Agrupamento", QStringLiteral("Outra")}, {"Exibe_Preview", QStringLiteral("False")}},
+             {{"Ordem_Filial", 12},
+              {"Computador", QStringLiteral("CAIXA-01")},
+              {"Impressora_Agrupamento", QStringLiteral("Outra")},
+              {"Exibe_Preview", QStringLiteral("False")}},
              false);
 
     DbQuery q(s.connection());
@@ -411,9 +420,9 @@ void TestStoreStatements::report_productsOnePerProductPriceAndFlag()
     s.addLine(s1, {prego, 1.5, 21.90});
     s.addLine(s1, {areia, 3, 7.50, 0, false, true}); // deleted line
     const int s2 = s.addSale(p.sale(2));
-    s.addLine(s2, {cimento, 3, 36.90});             // same price: joins sale 1's line
-    s.addLine(s2, {cimento, 1, 32.90, 0, true});     // another price, promotion
-    s.addLine(s2, {cimento, 1, 36.90, 0, true});     // same price, promotion: a line of its own
+    s.addLine(s2, {cimento, 3, 36.90});          // same price: joins sale 1's line
+    s.addLine(s2, {cimento, 1, 32.90, 0, true}); // another price, promotion
+    s.addLine(s2, {cimento, 1, 36.90, 0, true}); // same price, promotion: a line of its own
     FixtureSale cancelada = p.sale(3);
     cancelada.desefetivadoFinanceiro = true;
     s.addLine(s.addSale(cancelada), {areia, 10, 7.50});
@@ -429,8 +438,7 @@ void TestStoreStatements::report_productsOnePerProductPriceAndFlag()
         QStringList parts;
         for (int c = 0; c < row.size(); ++c) {
             const QVariant &v = row.at(c);
-            parts << (v.metaType().id() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 3)
-                                                              : v.toString());
+            parts << (v.metaType().id() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 3) : v.toString());
         }
         return parts.join(QLatin1Char('|'));
     };
@@ -444,11 +452,11 @@ void TestStoreStatements::report_productsOnePerProductPriceAndFlag()
     QVERIFY2(std::is_sorted(names.begin(), names.end()), qPrintable(names.join(", ")));
     got.sort();
     QCOMPARE(got, (QStringList{
-                       "1001|1.000|CIMENTO CP-II 50KG|32.900|32.900|32.900|0.000|true|UN|50.000",
-                       "1001|1.000|CIMENTO CP-II 50KG|36.900|36.900|36.900|0.000|true|UN|50.000",
-                       "1001|5.000|CIMENTO CP-II 50KG|36.900|184.500|182.700|1.800|false|UN|250.000",
-                       "1003|1.500|PREGO 17X27|21.900|32.850|32.850|0.000|false|KG|1.500",
-                   }));
+                      "1001|1.000|CIMENTO CP-II 50KG|32.900|32.900|32.900|0.000|true|UN|50.000",
+                      "1001|1.000|CIMENTO CP-II 50KG|36.900|36.900|36.900|0.000|true|UN|50.000",
+                      "1001|5.000|CIMENTO CP-II 50KG|36.900|184.500|182.700|1.800|false|UN|250.000",
+                      "1003|1.500|PREGO 17X27|21.900|32.850|32.850|0.000|false|KG|1.500",
+                  }));
 }
 
 void TestStoreStatements::consultation_dateRangeStartsOneSecondAfterMidnight()
@@ -457,7 +465,11 @@ void TestStoreStatements::consultation_dateRangeStartsOneSecondAfterMidnight()
     s.provisionModuleTables();
     const QDate first(2026, 3, 5), last(2026, 3, 9); // day <= 12: a month-first reading would show
     // Atendimento, Cod_Filial of the attendance, Operador, recorded at, Cod_Filial of the sequence
-    struct Rec { int atendimento, filial, operador; QDateTime quando; int filialSeq; };
+    struct Rec {
+        int atendimento, filial, operador;
+        QDateTime quando;
+        int filialSeq;
+    };
     const QList<Rec> recs = {
         {1, 1, 10, QDateTime(first, QTime(0, 0, 0)), 1},   // midnight sharp: out
         {2, 1, 10, QDateTime(first, QTime(0, 0, 1)), 1},   // in
@@ -467,9 +479,9 @@ void TestStoreStatements::consultation_dateRangeStartsOneSecondAfterMidnight()
         {6, 1, 10, QDateTime(first.addDays(-1), QTime(23, 59, 59)), 1},
     };
     for (const Rec &r : recs) {
-        s.insert(QStringLiteral("QN_Atendimento_Agrupado"),
-                 {{"Atendimento", r.atendimento}, {"Cod_Filial", r.filial}, {"Operador", r.operador},
-                  {"Obs", QString()}});
+        s.insert(
+            QStringLiteral("QN_Atendimento_Agrupado"),
+            {{"Atendimento", r.atendimento}, {"Cod_Filial", r.filial}, {"Operador", r.operador}, {"Obs", QString()}});
         s.exec(QStringLiteral(" SET DATEFORMAT dmy; INSERT INTO QN_Agrupamento_Sequencias ( Ordem_Atendimento, "
                               "Sequencia, Data_Hora, Cod_Filial ) VALUES ( %1, %2, %3, %4 )")
                    .arg(r.atendimento)
@@ -523,7 +535,8 @@ QList<int> qualifyingToday(StoreConnection &c, int ordemFilial, int ordemVendedo
     const SqlResult r = c.execute(QStringLiteral(
         "Select M.Sequencia, M.Ordem_Filial, M.Ordem_Vendedor1, M.Tipo_Operacao, M.Efetivado_Financeiro, "
         "M.Data_Efetivado_Financeiro, M.Data, M.Desefetivado_Financeiro, M.Desefetivado_Estoque, M.Ordem_Vendedor2, "
-        "M.Referencia_Interna, (Select Count(*) From Financeiro_Contas FC Where FC.Ordem = M.Ordem_Financeiro) as Contas, "
+        "M.Referencia_Interna, (Select Count(*) From Financeiro_Contas FC Where FC.Ordem = M.Ordem_Financeiro) as "
+        "Contas, "
         "(Select Count(*) From Cli_For C Where C.Ordem = M.Ordem_Cli_For) as Clientes From Movimento M"));
     QList<int> listed;
     *allToday = 0;
@@ -538,8 +551,8 @@ QList<int> qualifyingToday(StoreConnection &c, int ordemFilial, int ordemVendedo
         if ((tipo == QLatin1String("VND") || tipo == QLatin1String("VPC")) && v("Efetivado_Financeiro").toBool()
             && v("Data_Efetivado_Financeiro").toDateTime().date() == today && !v("Desefetivado_Financeiro").toBool()
             && !v("Desefetivado_Estoque").toBool() && v("Ordem_Vendedor2").toInt() == 0
-            && v("Referencia_Interna").toString().trimmed().isEmpty()
-            && v("Contas").toInt() == 1 && v("Clientes").toInt() == 1)
+            && v("Referencia_Interna").toString().trimmed().isEmpty() && v("Contas").toInt() == 1
+            && v("Clientes").toInt() == 1)
             listed << v("Sequencia").toInt();
     }
     std::sort(listed.begin(), listed.end(), std::greater<int>());
@@ -563,8 +576,9 @@ void TestStoreStatements::demo_pollingListsTodaysQualifyingSalesOfTheDemoOperato
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demo-parametros"));
         db.setDatabaseName(root + QStringLiteral("Banco/Parametros.db"));
         QVERIFY(db.open());
-        QSqlQuery q(QStringLiteral("Select R.Cod_Filial, R.Cod_Terminal From Rede R, Geral G Where R.ID = G.ID_Rede_Padrao"),
-                    db);
+        QSqlQuery q(
+            QStringLiteral("Select R.Cod_Filial, R.Cod_Terminal From Rede R, Geral G Where R.ID = G.ID_Rede_Padrao"),
+            db);
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("1"));
         QCOMPARE(q.value(1).toInt(), 1);
@@ -607,7 +621,8 @@ void TestStoreStatements::demo_pollingListsTodaysQualifyingSalesOfTheDemoOperato
         runDemo({QStringLiteral("simulate"), home.path(), QStringLiteral("--count"), QStringLiteral("1")});
     QVERIFY2(!simulated.startsWith(QLatin1String("<failed")), qPrintable(simulated));
     const QList<int> after = poll();
-    const SqlResult top = c.execute(QStringLiteral("Select Max(Sequencia) From Movimento Where Ordem_Filial = %1").arg(ordemFilial));
+    const SqlResult top =
+        c.execute(QStringLiteral("Select Max(Sequencia) From Movimento Where Ordem_Filial = %1").arg(ordemFilial));
     QCOMPARE(after, QList<int>{top.rows.value(0).value(0).toInt()} + expected);
 }
 

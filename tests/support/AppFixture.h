@@ -44,9 +44,9 @@ public:
         int sequencia = 0;
         double valor = 10;
         double qtde = 1;
-        QVariant peso = 0.5;              // invalid: NULL
+        QVariant peso = 0.5; // invalid: NULL
         int ordemFilial = 11;
-        int ordemVendedor = 21;           // JOAO, code 12
+        int ordemVendedor = 21; // JOAO, code 12
         int ordemCliente = 31;
         QDateTime efetivado = QDateTime::currentDateTime();
         QString tipo = QStringLiteral("VND");

@@ -43,13 +43,13 @@ public:
     int addStaff(int codigo, const QString &apelido, const QString &senha = QString(), bool inativo = false);
     void addProfile(int codPerfil, bool administrador, bool abrirModulo, bool reimprime = false,
                     bool visualizaParam = false);
-    void addUser(int codigo, int perfil);                       // QN_Usuarios
+    void addUser(int codigo, int perfil);                                   // QN_Usuarios
     void permitBranch(const QString &codFilial, const QString &codUsuario); // QN_Filiais_Permitidas
     int addCustomer(qlonglong codigo, const QString &nome, const QString &fisicaJuridica = QStringLiteral("F"));
     int addUnit(const QString &nome);
     int addProduct(int codigo, const QString &nome, double pesoBruto, int ordemUnidade);
-    int addSale(const FixtureSale &sale);                       // Movimento (and its account)
-    void addLine(int ordemMovimento, const FixtureLine &line);  // Movimento_Prod_Serv
+    int addSale(const FixtureSale &sale);                      // Movimento (and its account)
+    void addLine(int ordemMovimento, const FixtureLine &line); // Movimento_Prod_Serv
 
     // The module's own tables, provisioned as the start-up does.
     void provisionModuleTables();

@@ -35,11 +35,13 @@ private Q_SLOTS:
         QVERIFY(first.waitForStarted());
         // The first program holds the lock once its window has started (read,
         // never taken here: a probe holding it would turn the first away).
-        QTRY_VERIFY_WITH_TIMEOUT([&first] {
-            QLockFile lock(DataPaths::terminalLockFile());
-            qint64 pid = 0;
-            return lock.getLockInfo(&pid, nullptr, nullptr) && pid == first.processId();
-        }(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&first] {
+                QLockFile lock(DataPaths::terminalLockFile());
+                qint64 pid = 0;
+                return lock.getLockInfo(&pid, nullptr, nullptr) && pid == first.processId();
+            }(),
+            30000);
         QTRY_COMPARE_WITH_TIMEOUT(app.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Terminais")).toInt(), 0, 30000);
 
         // What a run that died signed in leaves behind.

@@ -67,8 +67,7 @@ UpdateScene::UpdateScene() : server(m_dir.path() + QStringLiteral("/www"))
     progressBar.setRange(0, 100);
     progressBar.setValue(0); // as the window's
     reactions = std::make_unique<UpdateReactions>(
-        &progressBar, &form2, [this](const QString &line) { log << line; },
-        sceneSettings(server.port(), m_publicKey));
+        &progressBar, &form2, [this](const QString &line) { log << line; }, sceneSettings(server.port(), m_publicKey));
     component().Params[0] = installedExe();
     component().Params[1] = currentVersion;
     component().UpdaterProgram = updater.fileName();
@@ -80,9 +79,10 @@ QString UpdateScene::stageFolder() const { return Staging::folder(installedExe()
 
 void UpdateScene::writeExe(const QString &file, const ScriptExe &exe)
 {
-    QByteArray text = exe.script ? "#!/bin/sh\n" + (exe.body.isEmpty() ? "echo '" + exe.version.toUtf8() + "'\n" : exe.body)
-                                       + "exit 0\n#"
-                                 : exe.body;
+    QByteArray text =
+        exe.script
+            ? "#!/bin/sh\n" + (exe.body.isEmpty() ? "echo '" + exe.version.toUtf8() + "'\n" : exe.body) + "exit 0\n#"
+            : exe.body;
     // Random padding: the package stays about as large as the program, so
     // that it arrives in several blocks.
     while (text.size() < exe.size - 1)

@@ -16,11 +16,11 @@
 // Executables here are shell scripts: what the updater needs of one is
 // that it runs and answers --version.
 struct ScriptExe {
-    QString version;          // what --version prints
-    qint64 size = 4096;       // padded to exactly this many bytes
+    QString version;    // what --version prints
+    qint64 size = 4096; // padded to exactly this many bytes
     QDateTime modified;
-    QByteArray body;          // replaces the echo (a program that fails)
-    bool script = true;       // false: body alone, not even a shebang
+    QByteArray body;    // replaces the echo (a program that fails)
+    bool script = true; // false: body alone, not even a shebang
 };
 
 // One update scene: a scratch install folder with the running "module",

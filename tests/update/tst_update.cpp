@@ -46,9 +46,25 @@ void flipByte(const QString &file)
 bool bold(QLineEdit *edit) { return edit->font().bold(); }
 
 enum Refusal {
-    InfoMissing, InfoServerError, FewerLines, UnreadableNumbers, NoSignature, BadSignature, OtherKey,
-    VersionChanged, SizeChanged, NeverAnswers, NoPublicKey, InvalidUrl, PackageMissing, PackageTruncated,
-    SizeDiffers, HashDiffers, ClosedMidway, InstallReadOnly, Aborted
+    InfoMissing,
+    InfoServerError,
+    FewerLines,
+    UnreadableNumbers,
+    NoSignature,
+    BadSignature,
+    OtherKey,
+    VersionChanged,
+    SizeChanged,
+    NeverAnswers,
+    NoPublicKey,
+    InvalidUrl,
+    PackageMissing,
+    PackageTruncated,
+    SizeDiffers,
+    HashDiffers,
+    ClosedMidway,
+    InstallReadOnly,
+    Aborted
 };
 
 QByteArray replaceLine(QByteArray text, const char *name, const QByteArray &line)
@@ -73,7 +89,8 @@ void arrange(Refusal refusal, UpdateScene &scene)
         scene.server.setBehaviour(infoPath, LocalHttpServer::Behaviour::ServerError);
         break;
     case FewerLines:
-        scene.editInfo([&](QByteArray) { return scene.infoLine("FileName") + '\n' + scene.infoLine("Version") + '\n'; });
+        scene.editInfo(
+            [&](QByteArray) { return scene.infoLine("FileName") + '\n' + scene.infoLine("Version") + '\n'; });
         break;
     case UnreadableNumbers:
         scene.editInfo([](QByteArray t) { return replaceLine(t, "Datetime", "Datetime=amanhã"); });
@@ -82,7 +99,8 @@ void arrange(Refusal refusal, UpdateScene &scene)
         scene.editInfo([](QByteArray t) { return replaceLine(t, "Signature", QByteArray()); });
         break;
     case BadSignature:
-        scene.editInfo([](QByteArray t) { return replaceLine(t, "Signature", "Signature=" + QByteArray(64, 'x').toBase64()); });
+        scene.editInfo(
+            [](QByteArray t) { return replaceLine(t, "Signature", "Signature=" + QByteArray(64, 'x').toBase64()); });
         break;
     case OtherKey:
         runProgram(QStringLiteral(PUBLISH_PROGRAM), {QStringLiteral("keygen"), scene.path(QStringLiteral("other"))});
@@ -159,8 +177,9 @@ void UpdateCheckTest::decisions_data()
                                << int(ufVersion | ufSize | ufDatetime) << QStringLiteral("31/03/2024")
                                << QStringLiteral("1.953 KB");
     // Texts, not numbers: "10" sorts before "9".
-    QTest::newRow("ten against nine") << QStringLiteral("V. 1.4.1.9") << ScriptExe{QStringLiteral("V. 1.4.1.10"), 4096, t0, {}}
-                                      << 0 << QString() << QString();
+    QTest::newRow("ten against nine") << QStringLiteral("V. 1.4.1.9")
+                                      << ScriptExe{QStringLiteral("V. 1.4.1.10"), 4096, t0, {}} << 0 << QString()
+                                      << QString();
 }
 
 void UpdateCheckTest::decisions()
@@ -232,7 +251,8 @@ void UpdateCheckTest::accept_downloadsStagesAndStartsTheUpdater()
     QCOMPARE(positions.last().first().toInt(), 100);
 
     const QString stage = scene.stageFolder();
-    QCOMPARE(readAll(Staging::executable(stage, scene.installedExe())), readAll(scene.path(QStringLiteral("new/marvendo"))));
+    QCOMPARE(readAll(Staging::executable(stage, scene.installedExe())),
+             readAll(scene.path(QStringLiteral("new/marvendo"))));
     QCOMPARE(readAll(Staging::infoFile(stage)), readAll(scene.served(QStringLiteral("marvendo.inf"))));
     QCOMPARE(readAll(stage + QStringLiteral("marvendo.pkg")), readAll(scene.served(QStringLiteral("marvendo.pkg"))));
     QCOMPARE(readAll(scene.installedExe()), installed);
@@ -297,21 +317,27 @@ void UpdateCheckTest::refusals_data()
     QTest::newRow("information file missing") << int(InfoMissing) << controlFile << QStringLiteral("HTTP 404");
     QTest::newRow("server error") << int(InfoServerError) << controlFile << QStringLiteral("HTTP 500");
     QTest::newRow("fewer than five lines") << int(FewerLines) << invalidControlFile << QStringLiteral("2 linha(s)");
-    QTest::newRow("numbers unreadable") << int(UnreadableNumbers) << controlFile << QStringLiteral("Datetime não é um número");
+    QTest::newRow("numbers unreadable") << int(UnreadableNumbers) << controlFile
+                                        << QStringLiteral("Datetime não é um número");
     QTest::newRow("no signature") << int(NoSignature) << invalidControlFile << QStringLiteral("não tem assinatura");
     QTest::newRow("bad signature") << int(BadSignature) << invalidControlFile << QStringLiteral("não confere");
     QTest::newRow("signed by another key") << int(OtherKey) << invalidControlFile << QStringLiteral("não confere");
-    QTest::newRow("Version changed after signing") << int(VersionChanged) << invalidControlFile << QStringLiteral("não confere");
-    QTest::newRow("Size changed after signing") << int(SizeChanged) << invalidControlFile << QStringLiteral("não confere");
+    QTest::newRow("Version changed after signing")
+        << int(VersionChanged) << invalidControlFile << QStringLiteral("não confere");
+    QTest::newRow("Size changed after signing")
+        << int(SizeChanged) << invalidControlFile << QStringLiteral("não confere");
     QTest::newRow("server never answers") << int(NeverAnswers) << controlFile << QStringLiteral("tempo esgotado");
     QTest::newRow("no public key") << int(NoPublicKey) << invalidControlFile << QStringLiteral("nenhuma chave pública");
     QTest::newRow("address without a protocol") << int(InvalidUrl) << invalidUrl << QStringLiteral("endereço");
     QTest::newRow("package missing") << int(PackageMissing) << applicationFile << QStringLiteral("HTTP 404");
     QTest::newRow("truncated package") << int(PackageTruncated) << applicationFile << QStringLiteral("PkgSize diz");
-    QTest::newRow("unpacked size differs from Size") << int(SizeDiffers) << applicationFile << QStringLiteral("Size diz");
+    QTest::newRow("unpacked size differs from Size")
+        << int(SizeDiffers) << applicationFile << QStringLiteral("Size diz");
     QTest::newRow("package hash differs") << int(HashDiffers) << applicationFile << QStringLiteral("SHA-256");
-    QTest::newRow("connection closed mid-transfer") << int(ClosedMidway) << applicationFile << QStringLiteral("pacote não baixado");
-    QTest::newRow("install folder not writable") << int(InstallReadOnly) << updateError << QStringLiteral("não permite gravação");
+    QTest::newRow("connection closed mid-transfer")
+        << int(ClosedMidway) << applicationFile << QStringLiteral("pacote não baixado");
+    QTest::newRow("install folder not writable")
+        << int(InstallReadOnly) << updateError << QStringLiteral("não permite gravação");
     QTest::newRow("transfer aborted") << int(Aborted) << aborted << QStringLiteral("abortada");
 }
 
@@ -376,7 +402,8 @@ void UpdateCheckTest::twoSignIns_twoChecks()
     AppFixture app;
     QTemporaryDir www;
     LocalHttpServer server(www.path());
-    app.setSetting(QStringLiteral("Update/Server"), QStringLiteral("http://127.0.0.1:%1/atualizacoes/").arg(server.port()));
+    app.setSetting(QStringLiteral("Update/Server"),
+                   QStringLiteral("http://127.0.0.1:%1/atualizacoes/").arg(server.port()));
     FrmPrincipal &form = app.start();
     for (int signIn = 1; signIn <= 2; ++signIn) {
         app.signIn(QStringLiteral("12"), QStringLiteral("Abc12"));

@@ -25,9 +25,11 @@ void stage(UpdateScene &scene, const ScriptExe &exe)
 
 QStringList updaterArgs(UpdateScene &scene, qint64 pid)
 {
-    return {QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--exe"), scene.installedExe(),
-            QStringLiteral("--stage"), scene.stageFolder(), QStringLiteral("--key"),
-            QString::fromLatin1(scene.publicKey()), QStringLiteral("--log"), scene.path(QStringLiteral("data/updater.log"))};
+    return {QStringLiteral("--pid"),   QString::number(pid),
+            QStringLiteral("--exe"),   scene.installedExe(),
+            QStringLiteral("--stage"), scene.stageFolder(),
+            QStringLiteral("--key"),   QString::fromLatin1(scene.publicKey()),
+            QStringLiteral("--log"),   scene.path(QStringLiteral("data/updater.log"))};
 }
 
 QString previous(UpdateScene &scene) { return scene.installedExe() + QStringLiteral(".anterior"); }
@@ -69,7 +71,8 @@ void UpdaterTest::newExecutableThatDoesNotRun_isRolledBack_data()
     QTest::newRow("exits with an error") << ScriptExe{newVersion, 8192, {}, "exit 3\n"} << QStringLiteral("código 3");
     QTest::newRow("answers another version")
         << ScriptExe{newVersion, 8192, {}, "echo 'V. 9.9'\n"} << QStringLiteral("respondeu \"V. 9.9\"");
-    QTest::newRow("not a program") << ScriptExe{newVersion, 8192, {}, "\x01\x02garbage", false} << QStringLiteral("não iniciou");
+    QTest::newRow("not a program") << ScriptExe{newVersion, 8192, {}, "\x01\x02garbage", false}
+                                   << QStringLiteral("não iniciou");
     // Runs under its temporary name, fails once in place: the previous one goes back.
     QTest::newRow("fails once installed")
         << ScriptExe{newVersion, 8192, {}, "case \"$0\" in *.novo) echo 'V. 1.4.1.2' ;; *) exit 4 ;; esac\n"}
@@ -87,7 +90,8 @@ void UpdaterTest::newExecutableThatDoesNotRun_isRolledBack()
     runProgram(QStringLiteral(UPDATER_PROGRAM), updaterArgs(scene, 0), &code);
     QCOMPARE(code, 1);
     QCOMPARE(readAll(scene.installedExe()), before);
-    QCOMPARE(runProgram(scene.installedExe(), {QStringLiteral("--version")}).trimmed(), UpdateScene::currentVersion.toUtf8());
+    QCOMPARE(runProgram(scene.installedExe(), {QStringLiteral("--version")}).trimmed(),
+             UpdateScene::currentVersion.toUtf8());
     QVERIFY(!QFileInfo::exists(scene.stageFolder()));
     const QString log = QString::fromUtf8(readAll(scene.path(QStringLiteral("data/updater.log"))));
     QVERIFY2(log.contains(why), qPrintable(log));
@@ -132,7 +136,8 @@ void UpdaterTest::keygen_privateKeyForItsOwnerOnly()
     QCOMPARE(code, 0);
     const QFileDevice::Permissions p = QFile::permissions(dir.filePath(QStringLiteral("update-private.pem")));
     QVERIFY(p & QFileDevice::ReadOwner);
-    QVERIFY(!(p & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
+    QVERIFY(
+        !(p & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
     const QByteArray publicKey = readAll(dir.filePath(QStringLiteral("update-public.txt"))).trimmed();
     QCOMPARE(QByteArray::fromBase64(publicKey).size(), 32);
     QVERIFY(out.contains("[Update]\nPublicKey=" + publicKey + '\n'));

@@ -10,4 +10,4 @@ int init();
 // Effectivates a new sale of the demo operator every few seconds; count 0 runs
 // until the process is ended.
 int simulate(int everySeconds, int count);
-}
+} // namespace DemoCommands

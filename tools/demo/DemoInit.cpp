@@ -45,7 +45,8 @@ int buildStore(const QString &path)
     DemoSeed::seed(connection, QDateTime::currentDateTime(), QSysInfo::machineHostName());
 
     DbQuery poll(connection);
-    poll.setSql(GroupingSql::polling(QString::number(DemoSeed::kOrdemFilial), QString::number(DemoSeed::kCodVendedora)));
+    poll.setSql(
+        GroupingSql::polling(QString::number(DemoSeed::kOrdemFilial), QString::number(DemoSeed::kCodVendedora)));
     poll.open();
     const int listed = poll.recordCount();
     connection.close();
@@ -94,12 +95,16 @@ void report(const QString &path, int listed)
         << "  pasta de dados:      " << QDir::toNativeSeparators(DataPaths::root()) << '\n'
         << "  banco da loja:       " << QDir::toNativeSeparators(path) << '\n'
         << "  configurações:       " << QDir::toNativeSeparators(DataPaths::settingsFile()) << '\n'
-        << "  parâmetros locais:   " << QDir::toNativeSeparators(DataPaths::parametersFile())
-        << " (filial " << DemoSeed::kCodFilial << ", terminal 1)\n"
+        << "  parâmetros locais:   " << QDir::toNativeSeparators(DataPaths::parametersFile()) << " (filial "
+        << DemoSeed::kCodFilial << ", terminal 1)\n"
         << "  computador:          " << QSysInfo::machineHostName() << " (relatório em visualização)\n\n"
         << "Operadores (código / senha):\n";
     for (const DemoSeed::Operator &op : DemoSeed::operators())
-        out << QStringLiteral("  %1 / %2  %3: %4\n").arg(op.codigo, 3).arg(op.senha, -5).arg(op.apelido, -9).arg(op.direitos);
+        out << QStringLiteral("  %1 / %2  %3: %4\n")
+                   .arg(op.codigo, 3)
+                   .arg(op.senha, -5)
+                   .arg(op.apelido, -9)
+                   .arg(op.direitos);
     out << "\nA FERNANDA (" << DemoSeed::kCodVendedora << ") tem hoje " << listed
         << " sequências efetivadas e não agrupadas na filial " << DemoSeed::kCodFilial << ".\n"
         << "Consultas: atendimentos dos últimos cinco dias, com sequências desefetivadas e refeitas.\n"

@@ -24,11 +24,22 @@ void seedBranches(StoreConnection &c)
                             const QString &numero, const QString &bairro, const QString &fone, const QString &cidade,
                             const QString &cep, const QString &cnpj, const QString &ie) {
         insertRow(c, QStringLiteral("Filiais"),
-                  {{"Ordem", ordem}, {"Codigo", codigo}, {"Inativo", fechada}, {"Bloqueado", fechada},
-                   {"Nome", nome}, {"Razao_Social", QStringLiteral("CASA FORTE MATERIAIS DE CONSTRUÇÃO LTDA")},
-                   {"Endereco", endereco}, {"Numero", numero}, {"Bairro", bairro}, {"Fone", fone},
-                   {"Fax", QStringLiteral("(19) 3241-1001")}, {"Cidade", cidade}, {"UF", QStringLiteral("SP")},
-                   {"CEP", cep}, {"CNPJ", cnpj}, {"Inscricao_Estadual", ie},
+                  {{"Ordem", ordem},
+                   {"Codigo", codigo},
+                   {"Inativo", fechada},
+                   {"Bloqueado", fechada},
+                   {"Nome", nome},
+                   {"Razao_Social", QStringLiteral("CASA FORTE MATERIAIS DE CONSTRUÇÃO LTDA")},
+                   {"Endereco", endereco},
+                   {"Numero", numero},
+                   {"Bairro", bairro},
+                   {"Fone", fone},
+                   {"Fax", QStringLiteral("(19) 3241-1001")},
+                   {"Cidade", cidade},
+                   {"UF", QStringLiteral("SP")},
+                   {"CEP", cep},
+                   {"CNPJ", cnpj},
+                   {"Inscricao_Estadual", ie},
                    {"Inscricao_Municipal", QStringLiteral("1.234.567-8")}});
     };
     branch(kOrdemFilial, 1, false, QStringLiteral("MATRIZ CENTRO"), QStringLiteral("AV. BRASIL"),
@@ -56,12 +67,22 @@ void seedStaff(StoreConnection &c)
     };
     for (const auto &p : perfis) {
         insertRow(c, QStringLiteral("QN_Perfil"),
-                  {{"Cod_Perfil", p[0]}, {"Vendedor", bool(p[1])}, {"Administrador", bool(p[2])},
-                   {"Abrir_Modulo_Agrupamento_Seq", bool(p[3])}, {"Visualiza_Agrupamento_Seq", bool(p[4])},
-                   {"Reemprime_Agrupamento_Seq", bool(p[5])}, {"Visualiza_Param_Agrupamento_Seq", bool(p[6])}});
+                  {{"Cod_Perfil", p[0]},
+                   {"Vendedor", bool(p[1])},
+                   {"Administrador", bool(p[2])},
+                   {"Abrir_Modulo_Agrupamento_Seq", bool(p[3])},
+                   {"Visualiza_Agrupamento_Seq", bool(p[4])},
+                   {"Reemprime_Agrupamento_Seq", bool(p[5])},
+                   {"Visualiza_Param_Agrupamento_Seq", bool(p[6])}});
     }
 
-    struct Person { int ordem, codigo; const char *apelido, *nome; QString senha; bool inativo; int perfil; };
+    struct Person {
+        int ordem, codigo;
+        const char *apelido, *nome;
+        QString senha;
+        bool inativo;
+        int perfil;
+    };
     const QList<Person> staff = {
         {Roberto, 1, "ROBERTO", "ROBERTO ALMEIDA PRADO", QStringLiteral("1234"), false, 1},
         {Fernanda, kCodVendedora, "FERNANDA", "FERNANDA SOUZA LIMA", scramble(QStringLiteral("2468")), false, 2},
@@ -72,14 +93,18 @@ void seedStaff(StoreConnection &c)
     };
     for (const Person &p : staff) {
         insertRow(c, QStringLiteral("Funcionarios"),
-                  {{"Ordem", p.ordem}, {"Codigo", p.codigo}, {"Apelido", QString::fromUtf8(p.apelido)},
-                   {"Nome", QString::fromUtf8(p.nome)}, {"Senha", p.senha}, {"Inativo", p.inativo}});
+                  {{"Ordem", p.ordem},
+                   {"Codigo", p.codigo},
+                   {"Apelido", QString::fromUtf8(p.apelido)},
+                   {"Nome", QString::fromUtf8(p.nome)},
+                   {"Senha", p.senha},
+                   {"Inativo", p.inativo}});
         insertRow(c, QStringLiteral("QN_Usuarios"), {{"Codigo", p.codigo}, {"Perfil", p.perfil}});
     }
 
     // The manager needs no row: administrators pass the branch check.
-    const QList<QPair<QString, QString>> permitidas = {
-        {"1", "10"}, {"2", "10"}, {"1", "11"}, {"1", "12"}, {"1", "13"}, {"2", "20"}};
+    const QList<QPair<QString, QString>> permitidas = {{"1", "10"}, {"2", "10"}, {"1", "11"},
+                                                       {"1", "12"}, {"1", "13"}, {"2", "20"}};
     for (const auto &[filial, usuario] : permitidas)
         insertRow(c, QStringLiteral("QN_Filiais_Permitidas"), {{"Cod_Filial", filial}, {"Cod_Usuario", usuario}});
 }
@@ -87,8 +112,10 @@ void seedStaff(StoreConnection &c)
 void seedCustomers(StoreConnection &c)
 {
     struct Client {
-        int ordem; qlonglong codigo; const char *nome, *fantasia, *endereco, *numero, *bairro, *cidade, *cep,
-            *fone1, *fone2, *referencia, *documento, *rgIe, *tipoPessoa;
+        int ordem;
+        qlonglong codigo;
+        const char *nome, *fantasia, *endereco, *numero, *bairro, *cidade, *cep, *fone1, *fone2, *referencia,
+            *documento, *rgIe, *tipoPessoa;
     };
     const QList<Client> clients = {
         {Consumidor, 1, "CONSUMIDOR FINAL", "", "", "", "", "CAMPINAS", "", "", "", "", "", "", "F"},
@@ -98,9 +125,8 @@ void seedCustomers(StoreConnection &c)
         {Horizonte, 20877, "CONSTRUTORA HORIZONTE LTDA", "HORIZONTE OBRAS", "AV. JOHN BOYD DUNLOP", "3900",
          "JARDIM IPAUSSURAMA", "CAMPINAS", "13060-803", "(19) 3012-5500", "", "EM FRENTE AO POSTO IPIRANGA",
          "11.222.333/0001-81", "244.567.890.112", "J"},
-        {JoseCarlos, 11230, "JOSÉ CARLOS D'ÁVILA", "", "RUA CORONEL QUIRINO", "1045", "CAMBUÍ", "CAMPINAS",
-         "13025-002", "(19) 98111-2233", "", "ESQUINA COM A RUA MARIA MONTEIRO", "111.444.777-35", "12.345.678-9",
-         "F"},
+        {JoseCarlos, 11230, "JOSÉ CARLOS D'ÁVILA", "", "RUA CORONEL QUIRINO", "1045", "CAMBUÍ", "CAMPINAS", "13025-002",
+         "(19) 98111-2233", "", "ESQUINA COM A RUA MARIA MONTEIRO", "111.444.777-35", "12.345.678-9", "F"},
         {Primavera, 30115, "REFORMAS PRIMAVERA ME", "PRIMAVERA REFORMAS", "RUA ABOLIÇÃO", "2210", "PONTE PRETA",
          "CAMPINAS", "13041-445", "(19) 3272-8080", "(19) 99700-5566", "AO LADO DO MERCADO BOM PREÇO",
          "45.723.174/0001-10", "244.998.001.115", "J"},
@@ -109,15 +135,25 @@ void seedCustomers(StoreConnection &c)
         const bool pessoa = QString::fromUtf8(k.tipoPessoa) == QLatin1String("F");
         const QString documento = QString::fromUtf8(k.documento);
         insertRow(c, QStringLiteral("Cli_For"),
-                  {{"Ordem", k.ordem}, {"Codigo", k.codigo}, {"Nome", QString::fromUtf8(k.nome)},
-                   {"Tipo", QStringLiteral("C")}, {"Fantasia", QString::fromUtf8(k.fantasia)},
-                   {"Endereco", QString::fromUtf8(k.endereco)}, {"Numero", QString::fromUtf8(k.numero)},
-                   {"Bairro", QString::fromUtf8(k.bairro)}, {"Cidade", QString::fromUtf8(k.cidade)},
-                   {"Estado", QStringLiteral("SP")}, {"Cep", QString::fromUtf8(k.cep)},
-                   {"Fone_1", QString::fromUtf8(k.fone1)}, {"Fone_2", QString::fromUtf8(k.fone2)},
-                   {"Rua_Proxima_1", QString::fromUtf8(k.referencia)}, {"Rua_Proxima_2", QString()},
-                   {"CPF", pessoa ? documento : QString()}, {"CNPJ", pessoa ? QString() : documento},
-                   {"RG_IE", QString::fromUtf8(k.rgIe)}, {"Fisica_Juridica", QString::fromUtf8(k.tipoPessoa)}});
+                  {{"Ordem", k.ordem},
+                   {"Codigo", k.codigo},
+                   {"Nome", QString::fromUtf8(k.nome)},
+                   {"Tipo", QStringLiteral("C")},
+                   {"Fantasia", QString::fromUtf8(k.fantasia)},
+                   {"Endereco", QString::fromUtf8(k.endereco)},
+                   {"Numero", QString::fromUtf8(k.numero)},
+                   {"Bairro", QString::fromUtf8(k.bairro)},
+                   {"Cidade", QString::fromUtf8(k.cidade)},
+                   {"Estado", QStringLiteral("SP")},
+                   {"Cep", QString::fromUtf8(k.cep)},
+                   {"Fone_1", QString::fromUtf8(k.fone1)},
+                   {"Fone_2", QString::fromUtf8(k.fone2)},
+                   {"Rua_Proxima_1", QString::fromUtf8(k.referencia)},
+                   {"Rua_Proxima_2", QString()},
+                   {"CPF", pessoa ? documento : QString()},
+                   {"CNPJ", pessoa ? QString() : documento},
+                   {"RG_IE", QString::fromUtf8(k.rgIe)},
+                   {"Fisica_Juridica", QString::fromUtf8(k.tipoPessoa)}});
     }
 }
 
@@ -127,7 +163,12 @@ void seedProducts(StoreConnection &c)
     for (const auto &[ordem, nome] : units)
         insertRow(c, QStringLiteral("Unidades_Venda"), {{"Ordem", ordem}, {"Nome", nome}});
 
-    struct Item { int ordem, codigo; const char *nome; double peso; int unidade; };
+    struct Item {
+        int ordem, codigo;
+        const char *nome;
+        double peso;
+        int unidade;
+    };
     const QList<Item> items = {
         {Cimento, 1001, "CIMENTO CP-II E32 50KG", 50.0, 1},
         {Argamassa, 1002, "ARGAMASSA AC-I INTERNA 20KG", 20.0, 1},
@@ -144,8 +185,11 @@ void seedProducts(StoreConnection &c)
     };
     for (const Item &i : items) {
         insertRow(c, QStringLiteral("Prod_Serv"),
-                  {{"Ordem", i.ordem}, {"Codigo", QString::number(i.codigo)}, {"Nome", QString::fromUtf8(i.nome)},
-                   {"Peso_Bruto", i.peso}, {"Ordem_Unidade_Venda", i.unidade}});
+                  {{"Ordem", i.ordem},
+                   {"Codigo", QString::number(i.codigo)},
+                   {"Nome", QString::fromUtf8(i.nome)},
+                   {"Peso_Bruto", i.peso},
+                   {"Ordem_Unidade_Venda", i.unidade}});
     }
 }
 
@@ -166,8 +210,7 @@ QDateTime daysAgo(const QDateTime &now, int days, int hour, int minute)
     return QDateTime(now.date().addDays(-days), QTime(hour, minute, 0));
 }
 
-Sale sale(int ordemFilial, int sequencia, int vendedor, int cliente, const QDateTime &efetivado,
-              QList<SaleLine> linhas)
+Sale sale(int ordemFilial, int sequencia, int vendedor, int cliente, const QDateTime &efetivado, QList<SaleLine> linhas)
 {
     Sale s;
     s.ordemFilial = ordemFilial;
@@ -182,8 +225,8 @@ Sale sale(int ordemFilial, int sequencia, int vendedor, int cliente, const QDate
     return s;
 }
 
-void groupInto(StoreConnection &c, int atendimento, const QString &obs, const QDateTime &quando,
-               QList<Sale *> sales, int operador = kCodVendedora)
+void groupInto(StoreConnection &c, int atendimento, const QString &obs, const QDateTime &quando, QList<Sale *> sales,
+               int operador = kCodVendedora)
 {
     insertRow(c, QStringLiteral("QN_Atendimento_Agrupado"),
               {{"Atendimento", atendimento}, {"Cod_Filial", kCodFilial}, {"Operador", operador}, {"Obs", obs}});
@@ -211,15 +254,15 @@ void seedSales(StoreConnection &c, const QDateTime &now)
 
     // Two days ago: attendance 2, both sales grouped.
     Sale s4801 = sale(b1, 4801, Fernanda, Horizonte, daysAgo(now, 2, 9, 12),
-                          {{Cimento, 20, 36.90}, {Areia, 40, 7.50}, {Vergalhao, 120, 8.90, 30.00}});
+                      {{Cimento, 20, 36.90}, {Areia, 40, 7.50}, {Vergalhao, 120, 8.90, 30.00}});
     Sale s4802 = sale(b1, 4802, Fernanda, Horizonte, daysAgo(now, 2, 9, 31), {{Luva, 6, 12.90}});
 
     // Yesterday: attendance 3 held 4803 and 4804; 4803 was later cancelled and redone as 4805.
-    Sale s4803 = sale(b1, 4803, Fernanda, MariaAparecida, daysAgo(now, 1, 10, 5),
-                          {{Piso, 4, 89.90}, {Argamassa, 3, 18.50}});
+    Sale s4803 =
+        sale(b1, 4803, Fernanda, MariaAparecida, daysAgo(now, 1, 10, 5), {{Piso, 4, 89.90}, {Argamassa, 3, 18.50}});
     Sale s4804 = sale(b1, 4804, Fernanda, MariaAparecida, daysAgo(now, 1, 10, 18), {{Tinta, 1, 289.00}});
-    Sale s4805 = sale(b1, 4805, Fernanda, MariaAparecida, daysAgo(now, 1, 11, 2),
-                          {{Piso, 5, 89.90}, {Argamassa, 3, 18.50}});
+    Sale s4805 =
+        sale(b1, 4805, Fernanda, MariaAparecida, daysAgo(now, 1, 11, 2), {{Piso, 5, 89.90}, {Argamassa, 3, 18.50}});
     s4805.referenciaInterna = QStringLiteral("4803");
     // Yesterday afternoon: JULIANA's attendance 4.
     Sale s4797 = sale(b1, 4797, Juliana, Primavera, daysAgo(now, 1, 16, 10), {{Cimento, 10, 36.90}});
@@ -239,12 +282,11 @@ void seedSales(StoreConnection &c, const QDateTime &now)
     s4810.efetivadoEm = QDateTime();
     s4810.data = todayAt(now, 26);
     Sale s4811 = sale(b1, 4811, Fernanda, Horizonte, todayAt(now, 95),
-                          {{Cimento, 4, 36.90}, {Prego, 1, 21.90, 0, false, true}, {Argamassa, 10, 18.50}});
-    Sale s4812 = sale(b1, 4812, Fernanda, Horizonte, todayAt(now, 60),
-                          {{Piso, 3, 89.90, 10.00}, {Tinta, 1, 259.00, 0, true}});
+                      {{Cimento, 4, 36.90}, {Prego, 1, 21.90, 0, false, true}, {Argamassa, 10, 18.50}});
+    Sale s4812 =
+        sale(b1, 4812, Fernanda, Horizonte, todayAt(now, 60), {{Piso, 3, 89.90, 10.00}, {Tinta, 1, 259.00, 0, true}});
     s4812.pesoFinal = std::nullopt;
-    Sale s4813 = sale(b1, 4813, Fernanda, Horizonte, todayAt(now, 30),
-                          {{Cimento, 2, 32.90, 0, true}, {Fio, 50, 3.49}});
+    Sale s4813 = sale(b1, 4813, Fernanda, Horizonte, todayAt(now, 30), {{Cimento, 2, 32.90, 0, true}, {Fio, 50, 3.49}});
     s4813.tipoOperacao = QStringLiteral("VPC");
     Sale s4814 = sale(b1, 4814, Fernanda, MariaAparecida, todayAt(now, 45), {{Argamassa, 1, 18.50}});
     s4814.tipoOperacao = QStringLiteral("DEV");
@@ -264,8 +306,8 @@ void seedSales(StoreConnection &c, const QDateTime &now)
     }
 
     SaleWriter writer(c);
-    for (const Sale *s : {&s4795, &s4796, &s4797, &s4801, &s4802, &s4803, &s4804, &s4805, &s4806, &s4807, &s4808, &s4809, &s4810,
-                              &s4811, &s4812, &s4813, &s4814, &s4815, &s4816, &s2301, &s2302})
+    for (const Sale *s : {&s4795, &s4796, &s4797, &s4801, &s4802, &s4803, &s4804, &s4805, &s4806, &s4807, &s4808,
+                          &s4809, &s4810, &s4811, &s4812, &s4813, &s4814, &s4815, &s4816, &s2301, &s2302})
         writer.write(*s);
 }
 
@@ -298,8 +340,8 @@ QList<Operator> operators()
 
 QList<QPair<int, double>> priceList()
 {
-    return {{Cimento, 36.90}, {Argamassa, 18.50}, {Prego, 21.90},  {Piso, 89.90},  {Fio, 3.49},       {Tinta, 289.00},
-            {Parafuso, 54.90}, {Mangueira, 4.20}, {Tubo, 18.70},   {Areia, 7.50},  {Vergalhao, 8.90}, {Luva, 12.90}};
+    return {{Cimento, 36.90},  {Argamassa, 18.50}, {Prego, 21.90}, {Piso, 89.90}, {Fio, 3.49},       {Tinta, 289.00},
+            {Parafuso, 54.90}, {Mangueira, 4.20},  {Tubo, 18.70},  {Areia, 7.50}, {Vergalhao, 8.90}, {Luva, 12.90}};
 }
 
 QList<int> customerOrdens() { return {Consumidor, MariaAparecida, Horizonte, JoseCarlos, Primavera}; }
@@ -318,8 +360,10 @@ void seed(StoreConnection &connection, const QDateTime &now, const QString &comp
     seedSales(connection, now);
 
     insertRow(connection, QStringLiteral("QN_Parametros_Impressoras"),
-              {{"Ordem_Filial", kOrdemFilial}, {"Computador", computador},
-               {"Impressora_Agrupamento", QString()}, {"Exibe_Preview", QStringLiteral("True")}});
+              {{"Ordem_Filial", kOrdemFilial},
+               {"Computador", computador},
+               {"Impressora_Agrupamento", QString()},
+               {"Exibe_Preview", QStringLiteral("True")}});
 }
 
 } // namespace DemoSeed

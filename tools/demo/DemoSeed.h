@@ -14,15 +14,15 @@ namespace DemoSeed {
 // Written into the demo's settings; a real site uses its ERP's own table.
 inline const QString kPasswordTable = QStringLiteral("KQZTHWMRXV");
 
-inline constexpr int kCodFilial = 1;      // the demo terminal's branch
-inline constexpr int kOrdemFilial = 11;   // its Filiais.Ordem
-inline constexpr int kOrdemFilial2 = 12;  // the other branch
-inline constexpr int kCodVendedora = 10;  // the demo operator
+inline constexpr int kCodFilial = 1;     // the demo terminal's branch
+inline constexpr int kOrdemFilial = 11;  // its Filiais.Ordem
+inline constexpr int kOrdemFilial2 = 12; // the other branch
+inline constexpr int kCodVendedora = 10; // the demo operator
 
 struct Operator {
     QString codigo;
     QString apelido;
-    QString senha;   // what the operator types
+    QString senha; // what the operator types
     QString direitos;
 };
 

@@ -119,7 +119,8 @@ QPixmap appIcon()
 
 void save(const QDir &dir, const QString &name, const QPixmap &picture)
 {
-    const QString file = dir.filePath(QStringLiteral("%1-%2x%3.png").arg(name).arg(picture.width()).arg(picture.height()));
+    const QString file =
+        dir.filePath(QStringLiteral("%1-%2x%3.png").arg(name).arg(picture.width()).arg(picture.height()));
     if (!picture.save(file, "PNG"))
         std::fprintf(stderr, "could not write %s\n", qPrintable(file));
 }

@@ -143,8 +143,8 @@ int check(const QString &path, const QString &queue, const QString &original, in
         const char *what;
         const char *sql;
     } rules[] = {
-        {"sales linked more than once",
-         "SELECT COUNT(*) FROM (SELECT Sequencia FROM QN_Agrupamento_Sequencias GROUP BY Sequencia HAVING COUNT(*) > 1) d"},
+        {"sales linked more than once", "SELECT COUNT(*) FROM (SELECT Sequencia FROM QN_Agrupamento_Sequencias GROUP "
+                                        "BY Sequencia HAVING COUNT(*) > 1) d"},
         {"grouped sales without a link",
          "SELECT COUNT(*) FROM Movimento m WHERE m.Ordem_Filial = 11 AND m.Ordem_Vendedor2 = 1 AND NOT EXISTS "
          "(SELECT 1 FROM QN_Agrupamento_Sequencias s WHERE s.Sequencia = m.Sequencia)"},
@@ -171,7 +171,8 @@ int check(const QString &path, const QString &queue, const QString &original, in
             ++faults;
         }
     }
-    const SqlResult numbers = store.execute(QStringLiteral("SELECT Atendimento FROM QN_Atendimento_Agrupado ORDER BY 1"));
+    const SqlResult numbers =
+        store.execute(QStringLiteral("SELECT Atendimento FROM QN_Atendimento_Agrupado ORDER BY 1"));
     QStringList unprinted;
     for (const auto &row : numbers.rows) {
         const QString n = row.value(0).toString();
@@ -180,8 +181,8 @@ int check(const QString &path, const QString &queue, const QString &original, in
     }
     out << "attendances " << numbers.rows.size() << ", grouped sales "
         << scalar(store, QStringLiteral("SELECT COUNT(*) FROM Movimento WHERE Ordem_Vendedor2 = 1"))
-        << ", without a job on " << queue << ": " << (unprinted.isEmpty() ? QStringLiteral("none") : unprinted.join(QLatin1Char(',')))
-        << Qt::endl;
+        << ", without a job on " << queue << ": "
+        << (unprinted.isEmpty() ? QStringLiteral("none") : unprinted.join(QLatin1Char(','))) << Qt::endl;
     return faults == 0 ? 0 : 1;
 }
 

@@ -25,7 +25,8 @@ int main(int argc, char **argv)
         return 1;
     }
     char *err = nullptr;
-    const std::string script = "PRAGMA page_size=4096; PRAGMA journal_mode=DELETE; PRAGMA encoding='UTF-8';" + sql.str();
+    const std::string script =
+        "PRAGMA page_size=4096; PRAGMA journal_mode=DELETE; PRAGMA encoding='UTF-8';" + sql.str();
     if (sqlite3_exec(db, script.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
         std::cerr << "template: " << (err ? err : "error") << "\n";
         sqlite3_free(err);

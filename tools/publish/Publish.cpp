@@ -89,16 +89,16 @@ bool publish(const Release &r, QString *error)
     const QString package = QDir(r.outFolder).filePath(packageName(r.executable));
     if (!UpdatePackage::write(r.executable, package, error))
         return false;
-    const QByteArray signedText = UpdateInfoFile::signedText(
-        packageName(r.executable), r.version, exe.size(), QFileInfo(package).size(),
-        DosStamp::fromDateTime(exe.lastModified()), UpdatePackage::sha256(package));
+    const QByteArray signedText =
+        UpdateInfoFile::signedText(packageName(r.executable), r.version, exe.size(), QFileInfo(package).size(),
+                                   DosStamp::fromDateTime(exe.lastModified()), UpdatePackage::sha256(package));
     const QByteArray signature = UpdateSignature::sign(privatePem, signedText, error);
     if (signature.isEmpty())
         return false;
     const QFileDevice::Permissions readable =
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    return writeFile(QDir(r.outFolder).filePath(infoName()), UpdateInfoFile::compose(signedText, signature, informations),
-                     readable, error);
+    return writeFile(QDir(r.outFolder).filePath(infoName()),
+                     UpdateInfoFile::compose(signedText, signature, informations), readable, error);
 }
 
 } // namespace Publish

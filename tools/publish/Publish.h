@@ -11,10 +11,10 @@ namespace Publish {
 QString keygen(const QString &folder, QString *error);
 
 struct Release {
-    QString privateKey;  // PEM file
+    QString privateKey; // PEM file
     QString executable;
-    QString version;     // the text the new executable reports
-    QString infoText;    // file with the text shown to the operator
+    QString version;  // the text the new executable reports
+    QString infoText; // file with the text shown to the operator
     QString outFolder;
 };
 // Writes <exe name>.pkg and marvendo.inf (names in lower case, as the

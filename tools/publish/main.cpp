@@ -69,7 +69,7 @@ int main(int argc, char *argv[])
     release.outFolder = parser.value(out);
     if (!Publish::publish(release, &error))
         return fail(error);
-    std::printf("Publicado em %s: %s e %s\n", qPrintable(release.outFolder), qPrintable(Publish::packageName(release.executable)),
-                qPrintable(Publish::infoName()));
+    std::printf("Publicado em %s: %s e %s\n", qPrintable(release.outFolder),
+                qPrintable(Publish::packageName(release.executable)), qPrintable(Publish::infoName()));
     return 0;
 }

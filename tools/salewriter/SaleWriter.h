@@ -26,10 +26,10 @@ struct Sale {
     int sequencia = 0;
     QString tipoOperacao = QStringLiteral("VND");
     int ordemCliFor = 0;
-    int ordemVendedor = 0;                                 // Funcionarios.Ordem
-    QDateTime data;                                        // opened; invalid: when effectivated, or now
+    int ordemVendedor = 0; // Funcionarios.Ordem
+    QDateTime data;        // opened; invalid: when effectivated, or now
     bool efetivado = true;
-    QDateTime efetivadoEm = QDateTime::currentDateTime();  // invalid: NULL
+    QDateTime efetivadoEm = QDateTime::currentDateTime(); // invalid: NULL
     bool desefetivadoFinanceiro = false;
     bool desefetivadoEstoque = false;
     QString referenciaInterna;
@@ -37,9 +37,9 @@ struct Sale {
     QString observacao;
     double precoFinalSomado = 10;
     double qtdeTotalProd = 1;
-    std::optional<double> pesoFinal = 0.0;                 // nullopt: NULL
+    std::optional<double> pesoFinal = 0.0; // nullopt: NULL
     double descontoValorSomado = 0;
-    bool withFinanceiro = true;                            // false: Ordem_Financeiro names no account row
+    bool withFinanceiro = true; // false: Ordem_Financeiro names no account row
     int ordemCaixa = 1;
     QList<SaleLine> linhas;
 };

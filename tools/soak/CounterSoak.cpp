@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kTerminal = 1; // the demo's parameters file
+constexpr int kTerminal = 1;  // the demo's parameters file
 constexpr int kTickMs = 9000; // three polls
 
 QTextStream &out()
@@ -156,12 +156,18 @@ void CounterSoak::round(int n)
     const bool leftOver = !listed().isEmpty();
     addSales(1 + n % 3);
     key(Qt::Key_F5);
-    check(scalar(QStringLiteral("Select Status_Terminal From QN_Terminais Where Cod_Terminal = %1").arg(kTerminal)) == 1,
+    check(scalar(QStringLiteral("Select Status_Terminal From QN_Terminais Where Cod_Terminal = %1").arg(kTerminal))
+              == 1,
           QStringLiteral("round %1: F5 left the terminal free").arg(n));
     if (leftOver)
-        check(caption() == finalizar, QStringLiteral("round %1: sales listed but F5 shows \"%2\"").arg(n).arg(caption()));
-    if (!waitFor([&] { return caption() == finalizar && control<QWidget>(*m_form, "PnlAguardando")->isVisible()
-                                 && listed().size() >= 1 + n % 3; }, kTickMs)) {
+        check(caption() == finalizar,
+              QStringLiteral("round %1: sales listed but F5 shows \"%2\"").arg(n).arg(caption()));
+    if (!waitFor(
+            [&] {
+                return caption() == finalizar && control<QWidget>(*m_form, "PnlAguardando")->isVisible()
+                       && listed().size() >= 1 + n % 3;
+            },
+            kTickMs)) {
         check(false, QStringLiteral("round %1: the sales never showed under FINALIZAR").arg(n));
         return;
     }
@@ -171,7 +177,10 @@ void CounterSoak::round(int n)
     }
     if (n % 3 == 2) {
         // Effectivated while the finalization runs (at its first yield).
-        QTimer::singleShot(0, [this] { addSales(1); ++m_stats.salesWhileFinalizing; });
+        QTimer::singleShot(0, [this] {
+            addSales(1);
+            ++m_stats.salesWhileFinalizing;
+        });
     }
     const QStringList shown = listed();
     const int before = scalar(QStringLiteral("Select Count(*) From QN_Atendimento_Agrupado"));
@@ -183,21 +192,32 @@ void CounterSoak::round(int n)
     ++m_stats.finalizations;
 
     const int after = scalar(QStringLiteral("Select Count(*) From QN_Atendimento_Agrupado"));
-    check(after == before + 1, QStringLiteral("round %1: %2 attendances recorded for one finalization").arg(n).arg(after - before));
-    const int numero = scalar(QStringLiteral("Select Top 1 Atendimento From QN_Atendimento_Agrupado Where Cod_Filial = %1 "
-                                             "Order By Ordem Desc").arg(DemoSeed::kCodFilial));
+    check(after == before + 1,
+          QStringLiteral("round %1: %2 attendances recorded for one finalization").arg(n).arg(after - before));
+    const int numero =
+        scalar(QStringLiteral("Select Top 1 Atendimento From QN_Atendimento_Agrupado Where Cod_Filial = %1 "
+                              "Order By Ordem Desc")
+                   .arg(DemoSeed::kCodFilial));
     check(m_form->report()->report().labels.QRLlbCodAgrupamento == QString::number(numero),
           QStringLiteral("round %1: printed attendance %2, recorded %3")
-              .arg(n).arg(m_form->report()->report().labels.QRLlbCodAgrupamento).arg(numero));
+              .arg(n)
+              .arg(m_form->report()->report().labels.QRLlbCodAgrupamento)
+              .arg(numero));
     check(linked(numero) == shown, QStringLiteral("round %1: printed %2, linked %3")
-                                       .arg(n).arg(shown.join(QLatin1Char(','))).arg(linked(numero).join(QLatin1Char(','))));
-    check(scalar(QStringLiteral("Select Status_Terminal From QN_Terminais Where Cod_Terminal = %1").arg(kTerminal)) == 0,
+                                       .arg(n)
+                                       .arg(shown.join(QLatin1Char(',')))
+                                       .arg(linked(numero).join(QLatin1Char(','))));
+    check(scalar(QStringLiteral("Select Status_Terminal From QN_Terminais Where Cod_Terminal = %1").arg(kTerminal))
+              == 0,
           QStringLiteral("round %1: terminal busy after the finalization").arg(n));
     check(!control<QTimer>(*m_form, "TimerBuscaSeq")->isActive(), QStringLiteral("round %1: still polling").arg(n));
     check(control<QWidget>(*m_form, "PnlAcionamento")->isVisible(),
           QStringLiteral("round %1: \"NOVO ATENDIMENTO\" not shown").arg(n));
     out() << QStringLiteral("round %1: attendance %2 with %3 sequence(s)%4\n")
-                 .arg(n).arg(numero).arg(shown.size()).arg(twice ? QStringLiteral(", double click") : QString());
+                 .arg(n)
+                 .arg(numero)
+                 .arg(shown.size())
+                 .arg(twice ? QStringLiteral(", double click") : QString());
     out().flush();
 }
 
@@ -208,8 +228,9 @@ void CounterSoak::outage(int n)
     m_engine->dropLinkNow();
     QFile::rename(m_storePath, m_storePath + QStringLiteral(".away"));
     ++m_stats.outages;
-    check(waitFor([&] { return status().startsWith(QStringLiteral("Sem conexão")); }, kTickMs),
-          QStringLiteral("outage %1: the status bar never said the store is out of reach (\"%2\")").arg(n).arg(status()));
+    check(
+        waitFor([&] { return status().startsWith(QStringLiteral("Sem conexão")); }, kTickMs),
+        QStringLiteral("outage %1: the status bar never said the store is out of reach (\"%2\")").arg(n).arg(status()));
     check(!QFile::exists(m_storePath), QStringLiteral("outage %1: an empty store was created").arg(n));
     QTest::qWait(500);
     QFile::rename(m_storePath + QStringLiteral(".away"), m_storePath);
@@ -240,7 +261,8 @@ QStringList CounterSoak::run()
     QTest::qWaitForWindowExposed(m_form.get(), 5000);
 
     // The window's own connection, observed so that the link can be cut.
-    auto engine = std::make_unique<ObservedEngine>(std::make_unique<EmbeddedEngine>(m_storePath, settings.busyTimeoutMs));
+    auto engine =
+        std::make_unique<ObservedEngine>(std::make_unique<EmbeddedEngine>(m_storePath, settings.busyTimeoutMs));
     m_engine = engine.get();
     m_dm->UniConnection1.setEngine(std::move(engine));
     m_dm->UniConnection1.open();
@@ -254,12 +276,14 @@ QStringList CounterSoak::run()
             key(Qt::Key_F6);
             ++m_stats.signOuts;
             check(control<QWidget>(*m_form, "PnlLogin")->isVisible(), QStringLiteral("sign-out refused"));
-            check(scalar(QStringLiteral("Select Count(*) From QN_Terminais Where Cod_Terminal = %1").arg(kTerminal)) == 0,
+            check(scalar(QStringLiteral("Select Count(*) From QN_Terminais Where Cod_Terminal = %1").arg(kTerminal))
+                      == 0,
                   QStringLiteral("sign-out left the terminal row"));
             check(control<QLabel>(*m_form, "LblValorTotal")->text() == QLatin1String("0"),
                   QStringLiteral("sign-out left the totals"));
             key(Qt::Key_F5); // nobody signed in: nothing happens
-            check(!control<QTimer>(*m_form, "TimerBuscaSeq")->isActive(), QStringLiteral("F5 without an operator polls"));
+            check(!control<QTimer>(*m_form, "TimerBuscaSeq")->isActive(),
+                  QStringLiteral("F5 without an operator polls"));
             signIn();
         }
     }
@@ -275,8 +299,12 @@ QStringList CounterSoak::run()
 
     out() << QStringLiteral("\n%1 finalizations (%2 by double click), %3 sales effectivated between poll and click, "
                             "%4 while finalizing, %5 sign-outs, %6 outages, %7 reconnections\n")
-                 .arg(m_stats.finalizations).arg(m_stats.doubleClicks).arg(m_stats.salesBeforeClick)
-                 .arg(m_stats.salesWhileFinalizing).arg(m_stats.signOuts).arg(m_stats.outages)
+                 .arg(m_stats.finalizations)
+                 .arg(m_stats.doubleClicks)
+                 .arg(m_stats.salesBeforeClick)
+                 .arg(m_stats.salesWhileFinalizing)
+                 .arg(m_stats.signOuts)
+                 .arg(m_stats.outages)
                  .arg(m_stats.reconnections);
     out().flush();
     m_form2.reset();
