@@ -16,26 +16,30 @@ fi
 
 VERSION=$(sed -n 's/^project(Marvendo VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
 
-# The few Linux headers that are the same on Windows (SQLite, OpenSSL) are
-# offered alone: /usr/include as a whole would shadow MinGW's own headers.
+# The few Linux headers that are the same on Windows (SQLite, libarchive,
+# OpenSSL with its configuration) are offered alone: /usr/include as a whole
+# would shadow MinGW's own headers.
 EXTRA=$(mktemp -d)
 trap 'rm -rf "$EXTRA"' EXIT
-ln -s /usr/include/sqlite3.h /usr/include/sqlite3ext.h /usr/include/openssl "$EXTRA"/
+ln -s /usr/include/sqlite3.h /usr/include/sqlite3ext.h /usr/include/archive.h /usr/include/archive_entry.h "$EXTRA"/
+mkdir "$EXTRA/openssl"
+ln -s /usr/include/openssl/* /usr/include/x86_64-linux-gnu/openssl/* "$EXTRA/openssl"/
 
 FLAGS=(
     -fsyntax-only -std=c++20 -fPIC -Wall -Wextra
     -DQT_NO_KEYWORDS "-DMARVENDO_VERSION_TEXT=\"V. $VERSION\""
-    -DMARVENDO_SOURCE_DIR="\"$ROOT\""
+    -DMARVENDO_SOURCE_DIR="\"$ROOT\"" -DMARVENDO_UPDATE_PUBLIC_KEY="\"\""
     -DUNICODE -D_UNICODE
-    -I"$ROOT/src" -I"$ROOT/tools"
+    -I"$ROOT/src" -I"$ROOT/tools" -I"$ROOT/tools/demo" -I"$ROOT/tests"
     -isystem "$QT" -isystem "$QT/QtCore" -isystem "$QT/QtGui" -isystem "$QT/QtWidgets"
     -isystem "$QT/QtSql" -isystem "$QT/QtPrintSupport" -isystem "$QT/QtNetwork"
     -idirafter "$EXTRA"
 )
 
 # What CMake compiles on Windows: src/ (the _win variants, not the _unix
-# ones, whatever folders appear) and tools/.
-mapfile -t SOURCES < <(cd "$ROOT" && find src tools -name '*.cpp' ! -name '*_unix.cpp' | sort)
+# ones, whatever folders appear) and tools/, less the Linux test drivers.
+mapfile -t SOURCES < <(cd "$ROOT" && find src tools -name '*.cpp' ! -name '*_unix.cpp' \
+    ! -path 'tools/faultdriver/*' ! -path 'tools/soak/*' | sort)
 
 LOGS=$(mktemp -d)
 trap 'rm -rf "$EXTRA" "$LOGS"' EXIT

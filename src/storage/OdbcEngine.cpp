@@ -182,12 +182,14 @@ bool connectionException(SQLSMALLINT type, SQLHANDLE handle)
 {
     if (!handle)
         return false;
-    SQLCHAR state[SQL_SQLSTATE_SIZE + 1];
+    // The wide call on both systems: with UNICODE (Windows builds) the
+    // narrow name means the wide one.
+    SQLWCHAR state[SQL_SQLSTATE_SIZE + 1];
     SQLINTEGER native = 0;
-    SQLCHAR message[SQL_MAX_MESSAGE_LENGTH];
+    SQLWCHAR message[SQL_MAX_MESSAGE_LENGTH];
     SQLSMALLINT length = 0;
-    for (SQLSMALLINT record = 1;
-         SQL_SUCCEEDED(SQLGetDiagRec(type, handle, record, state, &native, message, sizeof message, &length));
+    for (SQLSMALLINT record = 1; SQL_SUCCEEDED(SQLGetDiagRecW(type, handle, record, state, &native, message,
+                                                              SQL_MAX_MESSAGE_LENGTH, &length));
          ++record) {
         if (state[0] == '0' && state[1] == '8')
             return true;

@@ -1,6 +1,10 @@
 # The terminal's finalization as a small program that scripts/fault-sweep.sh
 # kills at chosen points, and its check of what the store and the printer
 # were left with.
+# A Linux test driver (signals, xvfb-run): not part of a Windows build.
+if(NOT UNIX)
+  return()
+endif()
 add_executable(marvendo-faultdriver ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(marvendo-faultdriver PRIVATE marvendo_features marvendo_printing marvendo_salewriter
                       marvendo_platform Qt6::Widgets)

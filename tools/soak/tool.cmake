@@ -1,4 +1,8 @@
 # marvendo-soak: drives the real window on the demo store (scripts/counter-soak.sh).
+# A Linux test driver (signals, xvfb-run): not part of a Windows build.
+if(NOT UNIX)
+  return()
+endif()
 add_executable(marvendo-soak ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/CounterSoak.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CounterSoak.h
   ${PROJECT_SOURCE_DIR}/tools/demo/DemoSeed.cpp
