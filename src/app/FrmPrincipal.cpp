@@ -64,7 +64,14 @@ FrmPrincipal::FrmPrincipal(const AppSettings &settings, QWidget *parent)
     FormCreate();
 }
 
-FrmPrincipal::~FrmPrincipal() { qApp->removeEventFilter(this); }
+FrmPrincipal::~FrmPrincipal()
+{
+    qApp->removeEventFilter(this);
+    // The controls and the subsystems that filter their events go while the
+    // panels that name them still exist: QWidget would delete them after.
+    while (!children().isEmpty())
+        delete children().first();
+}
 
 QTimer *FrmPrincipal::makeTimer(const char *name, int interval)
 {
