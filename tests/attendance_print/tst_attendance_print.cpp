@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "printing/DefaultPrinter.h"
 #include "printing_common/PdfText.h"
+#include "printing_common/PrintQueues.h"
 #include "ui/Widgets.h"
 
 #include <QDir>
@@ -17,10 +18,7 @@
 
 namespace {
 
-QStringList jobsIn(const QString &queue)
-{
-    return QDir(QStringLiteral("/var/spool/marvendo-copy/") + queue).entryList({QStringLiteral("job-*")}, QDir::Files);
-}
+using PrintQueues::jobsIn;
 
 } // namespace
 
@@ -31,8 +29,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         Application::setUp();
-        if (!PdfText::run(QStringLiteral("lpstat"), {QStringLiteral("-r")})
-                 .contains(QStringLiteral("scheduler is running")))
+        if (!PrintQueues::schedulerRunning())
             QSKIP("cupsd is not running (scripts/cups-test-env.sh start)");
     }
 

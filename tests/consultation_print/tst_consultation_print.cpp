@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "printing/DefaultPrinter.h"
 #include "printing_common/PdfText.h"
+#include "printing_common/PrintQueues.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -20,10 +21,7 @@ namespace {
 
 const QString kQueue = QStringLiteral("Marvendo-Grupo");
 
-QStringList jobsIn(const QString &queue)
-{
-    return QDir(QStringLiteral("/var/spool/marvendo-copy/") + queue).entryList({QStringLiteral("job-*")}, QDir::Files);
-}
+using PrintQueues::jobsIn;
 
 } // namespace
 
@@ -34,8 +32,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         Application::setUp();
-        if (!PdfText::run(QStringLiteral("lpstat"), {QStringLiteral("-r")})
-                 .contains(QStringLiteral("scheduler is running")))
+        if (!PrintQueues::schedulerRunning())
             QSKIP("cupsd is not running (scripts/cups-test-env.sh start)");
     }
 
