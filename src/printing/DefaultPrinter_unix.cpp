@@ -1,58 +1,30 @@
 #include "DefaultPrinter.h"
 
-#include <cups/cups.h>
-
-#include <QByteArray>
-
-#include <dlfcn.h>
+#include "CupsLibrary.h"
 
 namespace {
-
-// libcups and the libraries it pulls in are loaded at the first printer
-// question, not with the program, so they do not delay the window. Without
-// libcups there are no printers: nothing to switch, no default to restore.
-struct Cups {
-    decltype(&cupsGetDests2) getDests2 = nullptr;
-    decltype(&cupsFreeDests) freeDests = nullptr;
-    decltype(&cupsSetDests2) setDests2 = nullptr;
-
-    static const Cups *library()
-    {
-        static const Cups cups;
-        return cups.getDests2 && cups.freeDests && cups.setDests2 ? &cups : nullptr;
-    }
-
-private:
-    Cups()
-    {
-        void *handle = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            return;
-        getDests2 = reinterpret_cast<decltype(getDests2)>(dlsym(handle, "cupsGetDests2"));
-        freeDests = reinterpret_cast<decltype(freeDests)>(dlsym(handle, "cupsFreeDests"));
-        setDests2 = reinterpret_cast<decltype(setDests2)>(dlsym(handle, "cupsSetDests2"));
-    }
-};
 
 // The destinations as CUPS lists them (queues, classes, lpoptions instances).
 class Destinations {
 public:
-    Destinations() : m_cups(Cups::library())
+    // Without libcups there are no printers: nothing to switch, no default
+    // to restore.
+    Destinations() : m_cups(CupsLibrary::get())
     {
         if (m_cups)
-            m_count = m_cups->getDests2(CUPS_HTTP_DEFAULT, &m_dests);
+            m_count = m_cups->cupsGetDests2(CUPS_HTTP_DEFAULT, &m_dests);
     }
     ~Destinations()
     {
         if (m_cups)
-            m_cups->freeDests(m_count, m_dests);
+            m_cups->cupsFreeDests(m_count, m_dests);
     }
     Destinations(const Destinations &) = delete;
     Destinations &operator=(const Destinations &) = delete;
 
     int count() const { return m_count; }
     cups_dest_t &at(int i) { return m_dests[i]; }
-    void save() { m_cups->setDests2(CUPS_HTTP_DEFAULT, m_count, m_dests); }
+    void save() { m_cups->cupsSetDests2(CUPS_HTTP_DEFAULT, m_count, m_dests); }
 
     // "name" or "name/instance", as Qt and lpstat show it.
     static QString listedName(const cups_dest_t &d)
@@ -64,7 +36,7 @@ public:
     }
 
 private:
-    const Cups *m_cups;
+    const CupsLibrary *m_cups;
     cups_dest_t *m_dests = nullptr;
     int m_count = 0;
 };
