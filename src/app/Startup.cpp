@@ -15,7 +15,6 @@
 #include "maintenance/Version.h"
 #include "platform/DataPaths.h"
 #include "platform/Platform.h"
-#include "printing/DefaultPrinter.h"
 #include "grouping/PendingReport.h"
 #include "printing/PrinterJournal.h"
 #include "storage/ConnectionProfile.h"
@@ -212,14 +211,10 @@ void Startup::storeBlock()
         loadPrinters();
         removeStaleTerminalRow();
         // A journalled default the print system could not take back yet
-        // stays the one to restore. Otherwise the default is read just after
-        // the window shows, so loading the print system does not delay it;
-        // still before any sign-in, which needs input events queued after
-        // this. No default printer is no failure: nothing to restore then.
-        if (!m_journalledDefault.isEmpty())
-            s.Impressora_Padrao = m_journalledDefault;
-        else
-            QTimer::singleShot(0, login.PnlLogin, [&s] { s.Impressora_Padrao = currentDefaultPrinterName(); });
+        // stays the one to restore. Otherwise the sign-in reads the default
+        // (SignIn::readDefaultPrinter): the print system is not loaded to
+        // show the window.
+        s.Impressora_Padrao = m_journalledDefault;
         login.EdtCodUsuario->setFocus();
         s.Ping_OK = true;
     } catch (const std::exception &e) {

@@ -4,6 +4,7 @@
 #include "LoginPanel.h"
 #include "SignInRules.h"
 #include "SignInSql.h"
+#include "printing/DefaultPrinter.h"
 #include "session/DM.h"
 #include "session/SessaoTerminal.h"
 #include "storage/AppSettings.h"
@@ -131,6 +132,7 @@ void SignIn::ImgConfirmarAcessoClick()
     case SignInRules::Access::Granted:
         break;
     }
+    readDefaultPrinter();
     m_login.PnlLogin->hide();
     m_signedIn = true;
     op.Codigo = operatorCode();
@@ -157,6 +159,18 @@ void SignIn::ImgConfirmarAcessoClick()
     if (m_hooks.setParametrosVisible)
         m_hooks.setParametrosVisible(SignInRules::seesParametros(op));
     m_hooks.timeVerificaConexao->start();
+}
+
+// The default printer each print puts back, read once, at the first sign-in:
+// loading the print system (libcups) with the window would slow its showing.
+// A default the start-up took from the printer journal stays.
+void SignIn::readDefaultPrinter()
+{
+    if (m_defaultPrinterRead)
+        return;
+    m_defaultPrinterRead = true;
+    if (m_sessao.Impressora_Padrao.isEmpty())
+        m_sessao.Impressora_Padrao = currentDefaultPrinterName();
 }
 
 void SignIn::Image5Click()

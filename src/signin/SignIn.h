@@ -52,6 +52,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void readDefaultPrinter();
     void deleteTerminalRow();
     void notFound(const QString &message);
 
@@ -64,4 +65,5 @@ private:
     // The stored password is scrambled but no usable table is configured.
     bool m_passwordUnreadable = false;
     bool m_signedIn = false;
+    bool m_defaultPrinterRead = false;
 };

@@ -46,6 +46,12 @@ QStringList visibleTabs(AppFixture &app)
 
 QString labelText(AppFixture &app, const char *name) { return app.find<QLabel>(QLatin1String(name))->text(); }
 
+bool cupsLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libcups.so");
+}
+
 // Runs statements on a parameters file made by hand.
 void writeParameters(const QStringList &statements)
 {
@@ -154,6 +160,20 @@ private Q_SLOTS:
         QVERIFY(app.messages().texts().isEmpty());
         QVERIFY(!form.findChild<QSystemTrayIcon *>()); // no Livre.ico: no icon, no message
     }
+
+#ifdef Q_OS_LINUX
+    // The print system (libcups, with TLS and Kerberos) is loaded by the
+    // sign-in, which reads the default printer, not by the window.
+    void printSystem_loadsAtTheSignInNotAtTheStart()
+    {
+        AppFixture app;
+        FrmPrincipal &form = app.start();
+        QVERIFY(form.session().Ping_OK);
+        QVERIFY(!cupsLoaded());
+        app.signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
+        QVERIFY(cupsLoaded());
+    }
+#endif
 
     void trayIcon_fromThePictureFile()
     {

@@ -50,9 +50,9 @@ private Q_SLOTS:
         const QStringList before = jobsIn(QStringLiteral("MarvendoA"));
 
         FrmPrincipal &form = app.start();
-        // Read right after the window shows.
-        QTRY_COMPARE(form.session().Impressora_Padrao, QStringLiteral("MarvendoB"));
         app.signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
+        // Read by the sign-in.
+        QCOMPARE(form.session().Impressora_Padrao, QStringLiteral("MarvendoB"));
         QTest::keyClick(form.focusWidget(), Qt::Key_F5);
         // The real 3-second timer finds the sale.
         QTRY_COMPARE_WITH_TIMEOUT(control<QTableView>(form, "DBGrid1")->model()->rowCount(), 1, 8000);

@@ -8,6 +8,7 @@
 #include "printing/DefaultPrinter.h"
 #include "printing/PrinterJournal.h"
 #include "printing_common/PdfText.h"
+#include "ui/Widgets.h"
 
 #include <QFile>
 #include <QPrinterInfo>
@@ -88,9 +89,29 @@ private Q_SLOTS:
         PrinterJournal::write(QStringLiteral("Marvendo-Removida"));
 
         FrmPrincipal &form = app.start();
+        app.signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
         QCOMPARE(form.session().Impressora_Padrao, QueueA);
         QCOMPARE(currentDefaultPrinterName(), QueueA);
         QVERIFY(!QFile::exists(DataPaths::printerJournalFile()));
+    }
+
+    // The default to put back is read at the first sign-in and kept for the
+    // run: a default changed later (by hand, or left by a failed restore)
+    // does not replace it at the next sign-in.
+    void defaultPrinter_isReadOnceAtTheFirstSignIn()
+    {
+        AppFixture app;
+        Altera_DefaultPrinter(QueueA);
+        FrmPrincipal &form = app.start();
+        app.signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
+        QCOMPARE(form.session().Impressora_Padrao, QueueA);
+
+        Q_EMIT control<ClickLabel>(form, "PnlDeslogar")->clicked();
+        QVERIFY(app.find<QWidget>(QStringLiteral("PnlLogin"))->isVisible());
+        Altera_DefaultPrinter(QueueB);
+        app.signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
+        QVERIFY(!app.find<QWidget>(QStringLiteral("PnlLogin"))->isVisible());
+        QCOMPARE(form.session().Impressora_Padrao, QueueA);
     }
 
     // The switch writes the journal before it switches and the restore
