@@ -32,10 +32,7 @@ int httpStatus(QNetworkReply *reply) { return reply->attribute(QNetworkRequest::
 
 } // namespace
 
-EvAppUpdate::EvAppUpdate(QObject *parent) : QObject(parent), m_net(new QNetworkAccessManager(this))
-{
-    UpdaterProgram = defaultUpdater();
-}
+EvAppUpdate::EvAppUpdate(QObject *parent) : QObject(parent) { UpdaterProgram = defaultUpdater(); }
 
 EvAppUpdate::~EvAppUpdate()
 {
@@ -122,6 +119,9 @@ QNetworkReply *EvAppUpdate::get(const QString &url)
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(TransferTimeoutMs);
     m_aborted = false;
+    // Made at the first transfer: the window shows before any check.
+    if (!m_net)
+        m_net = new QNetworkAccessManager(this);
     m_reply = m_net->get(request);
     return m_reply;
 }

@@ -1,6 +1,7 @@
 #include "Pictures.h"
 
 #include <QDebug>
+#include <QImageReader>
 
 // Outside any namespace, as Q_INIT_RESOURCE requires: a static library's
 // resources are registered only when asked for.
@@ -15,7 +16,12 @@ QPixmap shipped(const QString &name, const QSize &size)
 {
     static const bool registered = (registerPictures(), true);
     Q_UNUSED(registered);
-    QPixmap pm(QStringLiteral(":/pictures/%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
+    // PNG named, format detection off: detecting would load every image
+    // format plug-in (and libjpeg) to ask each whether it reads the file.
+    QImageReader reader(QStringLiteral(":/pictures/%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()),
+                        "png");
+    reader.setAutoDetectImageFormat(false);
+    QPixmap pm = QPixmap::fromImage(reader.read());
     if (pm.isNull()) {
         // A new size needs its picture drawn by tools/drawpictures; until
         // then the place stays empty rather than the window failing.
