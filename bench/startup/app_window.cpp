@@ -1,6 +1,7 @@
-// The module's start-up to the sign-in panel, then the process ends.
+// The module's start-up to the sign-in panel painted, then the process ends.
 //   bench_startup_app --prepare DIR   builds a store and a data folder in DIR
 //   bench_startup_app DIR             starts the real window on it
+#include "FirstPaint.h"
 #include "app/Application.h"
 #include "session/DM.h"
 #include "app/FrmPrincipal.h"
@@ -15,7 +16,6 @@
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -60,13 +60,10 @@ int main(int argc, char *argv[])
     DM dm;
     Form2 form2(&form);
     form.attach(&dm, &form2);
-    QObject::connect(&form, &FrmPrincipal::startupFinished, &app, [&] {
-        if (!form.session().Ping_OK)
-            std::fprintf(stderr, "start-up did not reach the sign-in panel\n");
-        // exit(), not quit(): quit() asks the window to close, and the window
-        // asks the operator to confirm.
-        QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
-    });
+    const EndAfterFirstPaint end(&form);
     form.show();
-    return app.exec();
+    const int status = app.exec();
+    if (!form.startupDone() || !form.session().Ping_OK)
+        std::fprintf(stderr, "start-up did not reach the sign-in panel\n");
+    return status;
 }

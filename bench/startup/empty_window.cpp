@@ -1,6 +1,7 @@
-// The baseline: an empty Qt window shown, then the process ends.
+// The baseline: an empty Qt window shown and painted, then the process ends.
+#include "FirstPaint.h"
+
 #include <QApplication>
-#include <QTimer>
 #include <QWidget>
 
 int main(int argc, char *argv[])
@@ -8,7 +9,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QWidget window;
     window.resize(320, 535);
+    const EndAfterFirstPaint end(&window);
     window.show();
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
     return app.exec();
 }

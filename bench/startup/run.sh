@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Start-up to the sign-in panel against an empty Qt window, side by side in
-# one run: median wall time and peak resident memory of whole processes.
+# Start-up to the sign-in panel against an empty Qt window, each to its first
+# paint, side by side in one run: median wall time and peak resident memory of
+# whole processes.
 #   bench/startup/run.sh [build dir] [runs]
 set -euo pipefail
 build=${1:-build}
