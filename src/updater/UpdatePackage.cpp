@@ -1,24 +1,26 @@
 #include "UpdatePackage.h"
 
+#include "UpdateLibraries.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-
-#include <archive.h>
-#include <archive_entry.h>
 
 #include <memory>
 
 namespace {
 
 struct ReadFree {
-    void operator()(archive *a) const { archive_read_free(a); }
+    const ArchiveLibrary *lib;
+    void operator()(archive *a) const { lib->archive_read_free(a); }
 };
 struct WriteFree {
-    void operator()(archive *a) const { archive_write_free(a); }
+    const ArchiveLibrary *lib;
+    void operator()(archive *a) const { lib->archive_write_free(a); }
 };
 struct EntryFree {
-    void operator()(archive_entry *e) const { archive_entry_free(e); }
+    const ArchiveLibrary *lib;
+    void operator()(archive_entry *e) const { lib->archive_entry_free(e); }
 };
 
 void setError(QString *error, const QString &text)
@@ -27,7 +29,10 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-QString archiveError(archive *a) { return QString::fromLocal8Bit(archive_error_string(a)); }
+QString archiveError(const ArchiveLibrary *lib, archive *a)
+{
+    return QString::fromLocal8Bit(lib->archive_error_string(a));
+}
 
 } // namespace
 
@@ -35,37 +40,42 @@ namespace UpdatePackage {
 
 bool write(const QString &executable, const QString &packagePath, QString *error)
 {
+    const ArchiveLibrary *lib = ArchiveLibrary::get();
+    if (!lib) {
+        setError(error, ArchiveLibrary::loadError());
+        return false;
+    }
     QFile in(executable);
     if (!in.open(QIODevice::ReadOnly)) {
         setError(error, QStringLiteral("não foi possível ler %1: %2").arg(executable, in.errorString()));
         return false;
     }
-    std::unique_ptr<archive, WriteFree> a(archive_write_new());
-    archive_write_add_filter_gzip(a.get());
-    archive_write_set_format_pax_restricted(a.get());
-    if (archive_write_open_filename(a.get(), QFile::encodeName(packagePath).constData()) != ARCHIVE_OK) {
-        setError(error, QStringLiteral("não foi possível criar %1: %2").arg(packagePath, archiveError(a.get())));
+    std::unique_ptr<archive, WriteFree> a(lib->archive_write_new(), WriteFree{lib});
+    lib->archive_write_add_filter_gzip(a.get());
+    lib->archive_write_set_format_pax_restricted(a.get());
+    if (lib->archive_write_open_filename(a.get(), QFile::encodeName(packagePath).constData()) != ARCHIVE_OK) {
+        setError(error, QStringLiteral("não foi possível criar %1: %2").arg(packagePath, archiveError(lib, a.get())));
         return false;
     }
-    std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
-    archive_entry_set_pathname(entry.get(), QFile::encodeName(QFileInfo(executable).fileName()).constData());
-    archive_entry_set_size(entry.get(), in.size());
-    archive_entry_set_filetype(entry.get(), AE_IFREG);
-    archive_entry_set_perm(entry.get(), 0755);
-    archive_entry_set_mtime(entry.get(), QFileInfo(in).lastModified().toSecsSinceEpoch(), 0);
-    if (archive_write_header(a.get(), entry.get()) != ARCHIVE_OK) {
-        setError(error, archiveError(a.get()));
+    std::unique_ptr<archive_entry, EntryFree> entry(lib->archive_entry_new(), EntryFree{lib});
+    lib->archive_entry_set_pathname(entry.get(), QFile::encodeName(QFileInfo(executable).fileName()).constData());
+    lib->archive_entry_set_size(entry.get(), in.size());
+    lib->archive_entry_set_filetype(entry.get(), AE_IFREG);
+    lib->archive_entry_set_perm(entry.get(), 0755);
+    lib->archive_entry_set_mtime(entry.get(), QFileInfo(in).lastModified().toSecsSinceEpoch(), 0);
+    if (lib->archive_write_header(a.get(), entry.get()) != ARCHIVE_OK) {
+        setError(error, archiveError(lib, a.get()));
         return false;
     }
     while (!in.atEnd()) {
         const QByteArray block = in.read(64 * 1024);
-        if (archive_write_data(a.get(), block.constData(), size_t(block.size())) != block.size()) {
-            setError(error, archiveError(a.get()));
+        if (lib->archive_write_data(a.get(), block.constData(), size_t(block.size())) != block.size()) {
+            setError(error, archiveError(lib, a.get()));
             return false;
         }
     }
-    if (archive_write_close(a.get()) != ARCHIVE_OK) {
-        setError(error, archiveError(a.get()));
+    if (lib->archive_write_close(a.get()) != ARCHIVE_OK) {
+        setError(error, archiveError(lib, a.get()));
         return false;
     }
     return true;
@@ -73,19 +83,24 @@ bool write(const QString &executable, const QString &packagePath, QString *error
 
 bool unpack(const QString &packagePath, const QString &target, qint64 expectedSize, QString *error)
 {
-    std::unique_ptr<archive, ReadFree> a(archive_read_new());
-    archive_read_support_filter_gzip(a.get());
-    archive_read_support_format_tar(a.get());
-    if (archive_read_open_filename(a.get(), QFile::encodeName(packagePath).constData(), 64 * 1024) != ARCHIVE_OK) {
-        setError(error, QStringLiteral("o pacote não pôde ser aberto: %1").arg(archiveError(a.get())));
+    const ArchiveLibrary *lib = ArchiveLibrary::get();
+    if (!lib) {
+        setError(error, ArchiveLibrary::loadError());
+        return false;
+    }
+    std::unique_ptr<archive, ReadFree> a(lib->archive_read_new(), ReadFree{lib});
+    lib->archive_read_support_filter_gzip(a.get());
+    lib->archive_read_support_format_tar(a.get());
+    if (lib->archive_read_open_filename(a.get(), QFile::encodeName(packagePath).constData(), 64 * 1024) != ARCHIVE_OK) {
+        setError(error, QStringLiteral("o pacote não pôde ser aberto: %1").arg(archiveError(lib, a.get())));
         return false;
     }
     archive_entry *entry = nullptr;
-    if (archive_read_next_header(a.get(), &entry) != ARCHIVE_OK) {
-        setError(error, QStringLiteral("o pacote está ilegível: %1").arg(archiveError(a.get())));
+    if (lib->archive_read_next_header(a.get(), &entry) != ARCHIVE_OK) {
+        setError(error, QStringLiteral("o pacote está ilegível: %1").arg(archiveError(lib, a.get())));
         return false;
     }
-    if (archive_entry_filetype(entry) != AE_IFREG) {
+    if (lib->archive_entry_filetype(entry) != AE_IFREG) {
         setError(error, QStringLiteral("o pacote não contém um arquivo comum"));
         return false;
     }
@@ -100,7 +115,7 @@ bool unpack(const QString &packagePath, const QString &target, qint64 expectedSi
     size_t length = 0;
     la_int64_t offset = 0;
     int status = ARCHIVE_OK;
-    while ((status = archive_read_data_block(a.get(), &block, &length, &offset)) == ARCHIVE_OK) {
+    while ((status = lib->archive_read_data_block(a.get(), &block, &length, &offset)) == ARCHIVE_OK) {
         // A sparse entry would leave holes that this copy does not write.
         if (offset != written || written + qint64(length) > expectedSize) {
             setError(error, QStringLiteral("o executável do pacote é maior que Size (%1 bytes)").arg(expectedSize));
@@ -113,7 +128,7 @@ bool unpack(const QString &packagePath, const QString &target, qint64 expectedSi
         written += qint64(length);
     }
     if (status != ARCHIVE_EOF) {
-        setError(error, QStringLiteral("o pacote está truncado ou ilegível: %1").arg(archiveError(a.get())));
+        setError(error, QStringLiteral("o pacote está truncado ou ilegível: %1").arg(archiveError(lib, a.get())));
         return false;
     }
     if (written != expectedSize) {
@@ -121,7 +136,7 @@ bool unpack(const QString &packagePath, const QString &target, qint64 expectedSi
                  QStringLiteral("o executável do pacote tem %1 bytes; Size diz %2").arg(written).arg(expectedSize));
         return false;
     }
-    if (archive_read_next_header(a.get(), &entry) != ARCHIVE_EOF) {
+    if (lib->archive_read_next_header(a.get(), &entry) != ARCHIVE_EOF) {
         setError(error, QStringLiteral("o pacote contém mais de um arquivo"));
         return false;
     }

@@ -1,8 +1,6 @@
 #include "UpdateSignature.h"
 
-#include <openssl/bio.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
+#include "UpdateLibraries.h"
 
 #include <memory>
 
@@ -12,13 +10,16 @@ constexpr size_t publicKeyBytes = 32;
 constexpr size_t signatureBytes = 64;
 
 struct PkeyFree {
-    void operator()(EVP_PKEY *k) const { EVP_PKEY_free(k); }
+    const CryptoLibrary *ssl;
+    void operator()(EVP_PKEY *k) const { ssl->EVP_PKEY_free(k); }
 };
 struct MdCtxFree {
-    void operator()(EVP_MD_CTX *c) const { EVP_MD_CTX_free(c); }
+    const CryptoLibrary *ssl;
+    void operator()(EVP_MD_CTX *c) const { ssl->EVP_MD_CTX_free(c); }
 };
 struct BioFree {
-    void operator()(BIO *b) const { BIO_free(b); }
+    const CryptoLibrary *ssl;
+    void operator()(BIO *b) const { ssl->BIO_free(b); }
 };
 using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
 using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
@@ -36,24 +37,30 @@ namespace UpdateSignature {
 
 std::optional<KeyPair> generate(QString *error)
 {
-    Pkey key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"));
+    const CryptoLibrary *ssl = CryptoLibrary::get();
+    if (!ssl) {
+        setError(error, CryptoLibrary::loadError());
+        return std::nullopt;
+    }
+    Pkey key(ssl->EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), PkeyFree{ssl});
     if (!key) {
         setError(error, QStringLiteral("OpenSSL não gerou a chave Ed25519"));
         return std::nullopt;
     }
     KeyPair pair;
-    Bio bio(BIO_new(BIO_s_mem()));
-    if (!PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr)) {
+    Bio bio(ssl->BIO_new(ssl->BIO_s_mem()), BioFree{ssl});
+    if (!ssl->PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr)) {
         setError(error, QStringLiteral("OpenSSL não escreveu a chave privada"));
         return std::nullopt;
     }
+    // BIO_get_mem_data, which is a macro over BIO_ctrl.
     char *data = nullptr;
-    const long length = BIO_get_mem_data(bio.get(), &data);
+    const long length = ssl->BIO_ctrl(bio.get(), BIO_CTRL_INFO, 0, &data);
     pair.privatePem = QByteArray(data, length);
 
     QByteArray raw(publicKeyBytes, '\0');
     size_t rawLength = publicKeyBytes;
-    if (!EVP_PKEY_get_raw_public_key(key.get(), reinterpret_cast<unsigned char *>(raw.data()), &rawLength)) {
+    if (!ssl->EVP_PKEY_get_raw_public_key(key.get(), reinterpret_cast<unsigned char *>(raw.data()), &rawLength)) {
         setError(error, QStringLiteral("OpenSSL não entregou a chave pública"));
         return std::nullopt;
     }
@@ -63,18 +70,23 @@ std::optional<KeyPair> generate(QString *error)
 
 QByteArray sign(const QByteArray &privatePem, const QByteArray &message, QString *error)
 {
-    Bio bio(BIO_new_mem_buf(privatePem.constData(), int(privatePem.size())));
-    Pkey key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
-    if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_ED25519) {
+    const CryptoLibrary *ssl = CryptoLibrary::get();
+    if (!ssl) {
+        setError(error, CryptoLibrary::loadError());
+        return {};
+    }
+    Bio bio(ssl->BIO_new_mem_buf(privatePem.constData(), int(privatePem.size())), BioFree{ssl});
+    Pkey key(ssl->PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr), PkeyFree{ssl});
+    if (!key || ssl->EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_ED25519) {
         setError(error, QStringLiteral("a chave privada não é uma chave Ed25519 em PEM"));
         return {};
     }
-    MdCtx ctx(EVP_MD_CTX_new());
+    MdCtx ctx(ssl->EVP_MD_CTX_new(), MdCtxFree{ssl});
     QByteArray signature(signatureBytes, '\0');
     size_t length = signatureBytes;
-    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1
-        || EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char *>(signature.data()), &length,
-                          reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()))
+    if (!ctx || ssl->EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1
+        || ssl->EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char *>(signature.data()), &length,
+                               reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()))
                != 1) {
         setError(error, QStringLiteral("OpenSSL não assinou"));
         return {};
@@ -99,17 +111,23 @@ bool verify(const QByteArray &publicBase64, const QByteArray &message, const QBy
         setError(why, QStringLiteral("o arquivo de controle não tem assinatura (linha Signature)"));
         return false;
     }
-    Pkey key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                         reinterpret_cast<const unsigned char *>(decoded.decoded.constData()),
-                                         publicKeyBytes));
-    MdCtx ctx(EVP_MD_CTX_new());
-    if (!key || !ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
+    const CryptoLibrary *ssl = CryptoLibrary::get();
+    if (!ssl) {
+        setError(why, CryptoLibrary::loadError());
+        return false;
+    }
+    Pkey key(ssl->EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                              reinterpret_cast<const unsigned char *>(decoded.decoded.constData()),
+                                              publicKeyBytes),
+             PkeyFree{ssl});
+    MdCtx ctx(ssl->EVP_MD_CTX_new(), MdCtxFree{ssl});
+    if (!key || !ctx || ssl->EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
         setError(why, QStringLiteral("OpenSSL não aceitou a chave pública"));
         return false;
     }
-    if (EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
-                         size_t(signature.size()), reinterpret_cast<const unsigned char *>(message.constData()),
-                         size_t(message.size()))
+    if (ssl->EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
+                              size_t(signature.size()), reinterpret_cast<const unsigned char *>(message.constData()),
+                              size_t(message.size()))
         != 1) {
         setError(why, QStringLiteral("a assinatura do arquivo de controle não confere com a chave pública"));
         return false;
