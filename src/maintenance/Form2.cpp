@@ -50,46 +50,58 @@ Form2::Form2(QWidget *parent) : QDialog(parent)
     f.setPixelSize(11);
     setFont(f);
     setFixedSize(491, 381);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
 
+const Form2::Fields &Form2::fields()
+{
+    if (!m_built) {
+        m_built = true;
+        build();
+    }
+    return m_fields;
+}
+
+void Form2::build()
+{
+    Fields &f = m_fields;
     auto *fundo = new QFrame(this);
     fundo->setObjectName(QStringLiteral("PanFundo"));
     fundo->setGeometry(10, 10, 471, 361);
 
     QGroupBox *atual = group(fundo, "GbxAtual", QStringLiteral("Dados da versão atual:"), 0, 95);
     caption(atual, "Label7", 10, 26, QStringLiteral("Arquivo:"));
-    EdtArquivo = readOnlyEdit(atual, "EdtArquivo", 60, 22, 397);
+    f.EdtArquivo = readOnlyEdit(atual, "EdtArquivo", 60, 22, 397);
     caption(atual, "Label2", 10, 58, QStringLiteral("Versão:"));
-    EdtVersaoAtual = readOnlyEdit(atual, "EdtVersaoAtual", 60, 54, 73);
+    f.EdtVersaoAtual = readOnlyEdit(atual, "EdtVersaoAtual", 60, 54, 73);
     caption(atual, "Label1", 170, 58, QStringLiteral("Data:"));
-    EdtDataAtual = readOnlyEdit(atual, "EdtDataAtual", 200, 54, 89);
+    f.EdtDataAtual = readOnlyEdit(atual, "EdtDataAtual", 200, 54, 89);
     caption(atual, "Label6", 313, 58, QStringLiteral("Tamanho:"));
-    EdtTamanhoAtual = readOnlyEdit(atual, "EdtTamanhoAtual", 363, 54, 95);
+    f.EdtTamanhoAtual = readOnlyEdit(atual, "EdtTamanhoAtual", 363, 54, 95);
 
     QGroupBox *nova = group(fundo, "GbxNova", QStringLiteral("Dados da nova versão:"), 105, 218);
     caption(nova, "Label4", 10, 28, QStringLiteral("Versão:"));
-    EdtNovaVersao = readOnlyEdit(nova, "EdtNovaVersao", 60, 24, 73);
+    f.EdtNovaVersao = readOnlyEdit(nova, "EdtNovaVersao", 60, 24, 73);
     caption(nova, "Label5", 170, 28, QStringLiteral("Data:"));
-    EdtNovaData = readOnlyEdit(nova, "EdtNovaData", 200, 24, 89);
+    f.EdtNovaData = readOnlyEdit(nova, "EdtNovaData", 200, 24, 89);
     caption(nova, "Label8", 313, 28, QStringLiteral("Tamanho:"));
-    EdtNovoTamanho = readOnlyEdit(nova, "EdtNovoTamanho", 363, 24, 95);
+    f.EdtNovoTamanho = readOnlyEdit(nova, "EdtNovoTamanho", 363, 24, 95);
     caption(nova, "Label3", 10, 60, QStringLiteral("Informações:"));
-    MemInfo = new QPlainTextEdit(nova);
-    MemInfo->setObjectName(QStringLiteral("MemInfo"));
-    MemInfo->setGeometry(10, 78, 448, 126);
-    MemInfo->setReadOnly(true);
-    MemInfo->setFocusPolicy(Qt::ClickFocus);
-    MemInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    f.MemInfo = new QPlainTextEdit(nova);
+    f.MemInfo->setObjectName(QStringLiteral("MemInfo"));
+    f.MemInfo->setGeometry(10, 78, 448, 126);
+    f.MemInfo->setReadOnly(true);
+    f.MemInfo->setFocusPolicy(Qt::ClickFocus);
+    f.MemInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    BtnAtualizar = new QPushButton(QStringLiteral("&Atualizar"), this);
-    BtnAtualizar->setObjectName(QStringLiteral("BtnAtualizar"));
-    BtnAtualizar->setGeometry(299, 345, 85, 23);
-    BtnAtualizar->setDefault(true);
-    BtnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    BtnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
-    BtnCancelar->setGeometry(395, 345, 85, 23);
-    connect(BtnAtualizar, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
-
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    f.BtnAtualizar = new QPushButton(QStringLiteral("&Atualizar"), this);
+    f.BtnAtualizar->setObjectName(QStringLiteral("BtnAtualizar"));
+    f.BtnAtualizar->setGeometry(299, 345, 85, 23);
+    f.BtnAtualizar->setDefault(true);
+    f.BtnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    f.BtnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
+    f.BtnCancelar->setGeometry(395, 345, 85, 23);
+    connect(f.BtnAtualizar, &QPushButton::clicked, this, &QDialog::accept);
+    connect(f.BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -91,23 +91,24 @@ void UpdateReactions::EvAppUpdate1NewVersion(EvUpdateFlags flags, const QString 
 {
     const QLocale locale;
     const QFileInfo running(EvAppUpdate1.Params.value(0));
-    m_form2->EdtArquivo->setText(running.absoluteFilePath());
-    m_form2->EdtVersaoAtual->setText(EvAppUpdate1.GetCurrentVersion());
-    m_form2->EdtDataAtual->setText(locale.toString(running.lastModified().date(), QLocale::ShortFormat));
-    m_form2->EdtTamanhoAtual->setText(kiloBytes(running.size()));
+    const Form2::Fields &form = m_form2->fields();
+    form.EdtArquivo->setText(running.absoluteFilePath());
+    form.EdtVersaoAtual->setText(EvAppUpdate1.GetCurrentVersion());
+    form.EdtDataAtual->setText(locale.toString(running.lastModified().date(), QLocale::ShortFormat));
+    form.EdtTamanhoAtual->setText(kiloBytes(running.size()));
 
     m_progressBar->setToolTip(QStringLiteral("Nova Versão :") + version);
 
-    m_form2->EdtNovaVersao->setText(version);
-    m_form2->EdtNovaData->setText(locale.toString(DosStamp::date(quint32(datetime)), QLocale::ShortFormat));
-    m_form2->EdtNovoTamanho->setText(kiloBytes(size));
-    m_form2->MemInfo->setPlainText(info);
+    form.EdtNovaVersao->setText(version);
+    form.EdtNovaData->setText(locale.toString(DosStamp::date(quint32(datetime)), QLocale::ShortFormat));
+    form.EdtNovoTamanho->setText(kiloBytes(size));
+    form.MemInfo->setPlainText(info);
 
     // Exactly this check's flags: a mark left from an earlier check would
     // call an unchanged field new.
-    setBold(m_form2->EdtNovaVersao, flags.testFlag(ufVersion));
-    setBold(m_form2->EdtNovoTamanho, flags.testFlag(ufSize));
-    setBold(m_form2->EdtNovaData, flags.testFlag(ufDatetime));
+    setBold(form.EdtNovaVersao, flags.testFlag(ufVersion));
+    setBold(form.EdtNovoTamanho, flags.testFlag(ufSize));
+    setBold(form.EdtNovaData, flags.testFlag(ufDatetime));
 
     Continue = m_form2->exec() == QDialog::Accepted;
     if (Continue)

@@ -152,7 +152,7 @@ void UpdateScene::check(bool accept)
     QObject::connect(&answerer, &QTimer::timeout, [&] {
         if (QApplication::activeModalWidget() == &form2) {
             m_dialogShown = true;
-            (accept ? form2.BtnAtualizar : form2.BtnCancelar)->click();
+            (accept ? form2.fields().BtnAtualizar : form2.fields().BtnCancelar)->click();
         }
     });
     answerer.start();

@@ -199,7 +199,7 @@ void UpdateCheckTest::decisions()
     if (flags == 0) {
         QCOMPARE(scene.progressBar.toolTip(), noUpdate);
     } else {
-        Form2 &f = scene.form2;
+        const Form2::Fields &f = scene.form2.fields();
         QCOMPARE(f.EdtArquivo->text(), scene.installedExe());
         QCOMPARE(f.EdtVersaoAtual->text(), current);
         QCOMPARE(f.EdtDataAtual->text(), QStringLiteral("01/03/2024"));
@@ -224,13 +224,13 @@ void UpdateCheckTest::secondCheck_marksOnlyItsOwnFlags()
     UpdateScene scene;
     scene.publish({QStringLiteral("V. 1.4.1.2"), 4096, UpdateScene::installedStamp, {}});
     scene.check(false);
-    QVERIFY(bold(scene.form2.EdtNovaVersao));
+    QVERIFY(bold(scene.form2.fields().EdtNovaVersao));
     scene.publish({UpdateScene::currentVersion, 5000, UpdateScene::installedStamp, {}});
     scene.check(false);
     QVERIFY(scene.dialogShown());
-    QVERIFY(!bold(scene.form2.EdtNovaVersao));
-    QVERIFY(bold(scene.form2.EdtNovoTamanho));
-    QVERIFY(!bold(scene.form2.EdtNovaData));
+    QVERIFY(!bold(scene.form2.fields().EdtNovaVersao));
+    QVERIFY(bold(scene.form2.fields().EdtNovoTamanho));
+    QVERIFY(!bold(scene.form2.fields().EdtNovaData));
 }
 
 void UpdateCheckTest::accept_downloadsStagesAndStartsTheUpdater()
