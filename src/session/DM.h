@@ -14,7 +14,7 @@ public:
     DM(const DM &) = delete;
     DM &operator=(const DM &) = delete;
 
-    StoreConnection UniConnection1; // the store database
+    StoreConnection UniConnection1{StoreConnection::Threading::Worker}; // the store database, off the window's thread
     DbQuery UniQuery1{UniConnection1};
     DbQuery UniQuery2{UniConnection1};
     DbQuery UniQuery3{UniConnection1};

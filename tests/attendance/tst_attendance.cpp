@@ -33,10 +33,6 @@ struct Counter : AppFixture {
         signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
         return f;
     }
-    void tick()
-    {
-        guarded(&form(), [this] { form().attendance()->TimerBuscaSeqTimer(); });
-    }
     void f5() { QTest::keyClick(form().focusWidget() ? form().focusWidget() : &form(), Qt::Key_F5); }
     void clickPanel() { Q_EMIT control<ClickLabel>(form(), "PnlAguardando")->clicked(); }
     QString label(const char *name) { return find<QLabel>(QLatin1String(name))->text(); }
