@@ -432,8 +432,11 @@ AttendanceRecorder::Outcome Attendance::recordAttendance(const Snapshot &snapsho
     a.operador = snapshot.operador;
     a.obs = snapshot.obs;
     a.sequences = snapshot.sequences;
-    // No window events run while its transaction is open.
-    const auto outcome = AttendanceRecorder::record(m_dm.UniConnection1, m_dm.UniQuery3, m_dm.UniQuery2, a);
+    // The transaction runs whole on the store's thread: no window event
+    // lands between its steps, and the window is not held meanwhile.
+    AttendanceRecorder::Outcome outcome;
+    m_dm.UniConnection1.runTogether(
+        [&] { outcome = AttendanceRecorder::record(m_dm.UniConnection1, m_dm.UniQuery3, m_dm.UniQuery2, a); });
     m_tab.PnlAguardando->hide();
     return outcome;
 }

@@ -3,11 +3,13 @@
 #include "StoreWorker.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
 #include <QThread>
 #include <QTimer>
 
+#include <future>
 #include <optional>
 #include <type_traits>
 
@@ -53,7 +55,17 @@ StoreConnection::StoreConnection(std::unique_ptr<StoreEngine> engine) : StoreCon
 
 StoreConnection::~StoreConnection()
 {
-    m_worker.reset(); // no work runs on the link after this
+    if (m_worker) {
+        // The engine ends on the thread that used it (a driver's connection
+        // belongs to its thread); a plain wait: the program is closing.
+        std::promise<void> ended;
+        m_worker->post([this, &ended] {
+            m_link.reset();
+            ended.set_value();
+        });
+        ended.get_future().wait();
+        m_worker.reset();
+    }
     m_link.reset();
     delete m_home;
 }
@@ -88,7 +100,7 @@ auto StoreConnection::call(F &&work) -> decltype(work(std::declval<StoreLink &>(
         }
         snapshot();
     };
-    if (!m_worker) {
+    if (!m_worker || m_worker->runsHere()) {
         run();
     } else {
         // The caller waits below until done, so its frame outlives the work.
@@ -129,7 +141,8 @@ void StoreConnection::waitFor(const std::atomic<bool> &done)
         else
             QThread::msleep(1);
     }
-    // The wake-up call itself may still be queued; it is empty.
+    // What the work told on its way (a lost link) is told before its answer.
+    QCoreApplication::sendPostedEvents(m_home);
     --m_waiting;
     if (noticed)
         m_busyObserver(false);
@@ -215,6 +228,11 @@ void StoreConnection::commit()
 void StoreConnection::rollback()
 {
     call([](StoreLink &link) { link.rollback(); });
+}
+
+void StoreConnection::runTogether(const std::function<void()> &work)
+{
+    call([&](StoreLink &) { work(); });
 }
 
 BranchTransaction::BranchTransaction(StoreConnection &connection, const QString &branchKey) : m_connection(connection)

@@ -70,6 +70,13 @@ public:
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
+    // Runs `work` on the store's thread in one go, waiting as a call above
+    // does: the statements it sends through this connection run there
+    // directly, so a transaction's steps pay no crossing each and no window
+    // event lands between them. Its queries must not be used by the window
+    // meanwhile. Its exception reaches the caller.
+    void runTogether(const std::function<void()> &work);
+
 private:
     struct Held;
     template <typename F>

@@ -13,6 +13,7 @@ public:
     StoreWorker &operator=(const StoreWorker &) = delete;
 
     void post(std::function<void()> work);
+    bool runsHere() const { return QThread::currentThread() == &m_thread; }
 
 private:
     QThread m_thread;
