@@ -9,12 +9,13 @@
 // and the general-purpose queries the reactions reuse.
 class DM {
 public:
-    DM();
+    // The program runs the store on a thread of its own; a benchmark compares.
+    explicit DM(StoreConnection::Threading threading = StoreConnection::Threading::Worker);
     ~DM();
     DM(const DM &) = delete;
     DM &operator=(const DM &) = delete;
 
-    StoreConnection UniConnection1{StoreConnection::Threading::Worker}; // the store database, off the window's thread
+    StoreConnection UniConnection1; // the store database
     DbQuery UniQuery1{UniConnection1};
     DbQuery UniQuery2{UniConnection1};
     DbQuery UniQuery3{UniConnection1};
