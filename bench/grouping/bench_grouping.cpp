@@ -24,6 +24,7 @@
 #include "ui/Widgets.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -109,9 +110,15 @@ void BM_PollTick(benchmark::State &state)
     hooks.timerBuscaSeq = &timer;
     hooks.operatorCode = [] { return QStringLiteral("12"); };
     Attendance attendance(sessao, dm, tab, hooks);
-    attendance.TimerBuscaSeqTimer(); // opens the list; later ticks refresh it
-    for (auto _ : state) {
+    // The tick sends the poll to the store's thread; its answer finishes it.
+    auto tick = [&] {
         attendance.TimerBuscaSeqTimer();
+        while (attendance.polling())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    tick(); // opens the list; later ticks refresh it
+    for (auto _ : state) {
+        tick();
         if (attendance.UniQryBuscaSeq().recordCount() != kListed)
             state.SkipWithError("wrong row count");
     }
@@ -204,7 +211,9 @@ void BM_BareFinalizationWrites(benchmark::State &state)
 
 void BM_FinalizationWrites(benchmark::State &state)
 {
-    StoreConnection c(std::make_unique<EmbeddedEngine>(storePath()));
+    // As the window does: on the store's thread, the transaction in one go.
+    StoreConnection c(StoreConnection::Threading::Worker);
+    c.setEngine(std::make_unique<EmbeddedEngine>(storePath()));
     c.open();
     DbQuery number(c), writes(c);
     AttendanceRecorder::Attendance a;
@@ -217,7 +226,9 @@ void BM_FinalizationWrites(benchmark::State &state)
         state.PauseTiming();
         c.execute(QString::fromLatin1(kUngroupFinalized));
         state.ResumeTiming();
-        if (AttendanceRecorder::record(c, number, writes, a).numero == 0)
+        int numero = 0;
+        c.runTogether([&] { numero = AttendanceRecorder::record(c, number, writes, a).numero; });
+        if (numero == 0)
             state.SkipWithError("nothing recorded");
     }
     c.execute(QString::fromLatin1(kUngroupFinalized));
@@ -225,10 +236,11 @@ void BM_FinalizationWrites(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_BarePollingStatement)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PollTick)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareFinalizationWrites)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FinalizationWrites)->Unit(benchmark::kMillisecond);
+// Wall time: the tick's work is shared between the window's thread and the store's.
+BENCHMARK(BM_BarePollingStatement)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PollTick)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareFinalizationWrites)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FinalizationWrites)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

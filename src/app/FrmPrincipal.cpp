@@ -174,6 +174,7 @@ void FrmPrincipal::attach(DM *dm, Form2 *form2)
 
     m_dm->UniConnection1.setLinkObserver(
         [this](StoreConnection::LinkEvent event, const QString &detail) { showLinkEvent(int(event), detail); });
+    m_dm->UniConnection1.setBusyObserver([this](bool busy) { showStoreBusy(busy); });
     watchEndRequests();
 }
 
@@ -194,6 +195,22 @@ void FrmPrincipal::showLinkEvent(int event, const QString &detail)
         m_principal->StatusBar1->setText(QStringLiteral("Reconectado ao banco às ") + now);
         break;
     }
+}
+
+// A reaction waiting on the store long enough to be noticed shows the busy
+// picture and cursor; the keys and clicks made meanwhile run after it.
+void FrmPrincipal::showStoreBusy(bool busy)
+{
+    if (busy) {
+        m_idleShownBeforeWait = m_principal->ImgVerde->isVisibleTo(m_principal->ImgVerde->parentWidget());
+        m_principal->ImgVerde->hide();
+        m_principal->ImgLaranja->show();
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    m_principal->ImgVerde->setVisible(m_idleShownBeforeWait);
+    m_principal->ImgLaranja->setVisible(!m_idleShownBeforeWait);
 }
 
 // The session's end and the system's termination signals close without

@@ -87,6 +87,7 @@ private:
     void wire();
     void watchEndRequests();
     void showLinkEvent(int event, const QString &detail);
+    void showStoreBusy(bool busy);
     bool confirmationKeys(QKeyEvent *event);
     QWidget *keyReceiver();
     QTimer *makeTimer(const char *name, int interval);
@@ -116,6 +117,7 @@ private:
     bool m_startupDone = false;
     bool m_endRequested = false;
     bool m_quitOnEnd = false;
+    bool m_idleShownBeforeWait = true; // the idle picture, before a long wait on the store
     SignIn *m_signIn = nullptr;
     Attendance *m_attendance = nullptr;
     Consultation *m_consultation = nullptr;

@@ -13,6 +13,7 @@
 #include "session/SessaoTerminal.h"
 #include "storage/DbError.h"
 #include "ui/FormBuilder.h"
+#include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Widgets.h"
 
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr int kYieldEveryMs = 20;
 constexpr int kObsMaxLength = 100; // QN_Atendimento_Agrupado.Obs
 
 void paintShape(QFrame *shape, const QColor &fill)
@@ -67,17 +67,7 @@ Attendance::Attendance(SessaoTerminal &sessao, DM &dm, PrincipalTab &tab, Hooks 
     m_tab.LblTroco->clear();
 }
 
-void Attendance::yieldEvents()
-{
-    QApplication::processEvents();
-    m_lastYield = QDateTime::currentMSecsSinceEpoch();
-}
-
-void Attendance::maybeYield()
-{
-    if (QDateTime::currentMSecsSinceEpoch() - m_lastYield >= kYieldEveryMs)
-        yieldEvents();
-}
+void Attendance::yieldEvents() { QApplication::processEvents(); }
 
 void Attendance::signedOut()
 {
@@ -85,6 +75,7 @@ void Attendance::signedOut()
     m_tab.LblAvisoPnlAcionamento->setText(QStringLiteral("TERMINAL LIVRE !"));
     m_tab.PnlAcionamento->setDesignColour(DesignColour::Green);
     clearList();
+    m_clickWaiting = false;
     // Nothing of this operator's attendance is left for the next one.
     m_sessao.Modo_Finalizar = false;
     m_sessao.Ultima_Qtde_Sequencias = 0;
@@ -105,62 +96,96 @@ void Attendance::clearList()
     ++m_stops;
 }
 
-void Attendance::openList()
+void Attendance::buildList()
 {
     m_listFilial = m_sessao.Filial.Ordem;
     m_listOperador = m_hooks.operatorCode();
     m_list.close();
     m_list.clearSql();
     m_list.addSql(GroupingSql::polling(m_listFilial, m_listOperador));
-    m_list.open();
 }
 
+// A tick sends the poll to the store and returns: the window goes on while
+// the store answers, and pollAnswered() finishes the tick.
 void Attendance::TimerBuscaSeqTimer()
 {
-    // A tick that fires while another runs (its events are let through)
-    // does nothing: the running one re-arms the timer.
+    // No overlapping ticks: the running one re-arms the timer.
     if (m_pollRunning)
         return;
     m_pollRunning = true;
-    struct Running {
-        bool &flag;
-        ~Running() { flag = false; }
-    } running{m_pollRunning};
-
     const quint64 stopsAtStart = m_stops;
     m_hooks.timerBuscaSeq->stop();
     m_tab.ImgVerde->hide();
     m_tab.ImgLaranja->show();
-    yieldEvents();
 
     const bool sameOwner = m_listFilial == m_sessao.Filial.Ordem && m_listOperador == m_hooks.operatorCode();
-    if (m_list.isOpen() && !m_list.isEmpty() && sameOwner) {
-        m_list.refresh();
-        m_model->setRows(m_list.result());
+    const bool refreshing = m_list.isOpen() && !m_list.isEmpty() && sameOwner;
+    auto answered = [this, stopsAtStart, refreshing](std::exception_ptr error) {
+        pollAnswered(stopsAtStart, refreshing, error);
+    };
+    try {
+        if (refreshing) {
+            m_list.refreshAsync(this, answered);
+        } else {
+            m_tab.LblValorTotal->setText(QStringLiteral("0"));
+            m_tab.LblTotalItens->setText(QStringLiteral("0"));
+            buildList();
+            m_list.openAsync(this, answered);
+        }
+    } catch (...) {
+        m_pollRunning = false;
+        throw;
+    }
+}
+
+void Attendance::pollAnswered(quint64 stopsAtStart, bool refreshing, std::exception_ptr error)
+{
+    if (m_stops == stopsAtStart) {
+        // An error ends the tick where it arose: the timer stays off and the
+        // busy picture on, until the attendance is opened again.
+        guarded(m_hooks.window, [&] {
+            if (error)
+                std::rethrow_exception(error);
+            showPoll(refreshing);
+        });
+    } else {
+        // A sign-out while the store was answering: the list is no longer
+        // this operator's, and the polling stays stopped.
+        m_tab.ImgVerde->show();
+        m_tab.ImgLaranja->hide();
+    }
+    m_pollRunning = false;
+    runWaitingClick();
+}
+
+void Attendance::showPoll(bool refreshing)
+{
+    m_model->setRows(m_list.result());
+    if (refreshing) {
         Atualiza_Totais();
     } else {
-        m_tab.LblValorTotal->setText(QStringLiteral("0"));
-        m_tab.LblTotalItens->setText(QStringLiteral("0"));
-        openList();
-        m_model->setRows(m_list.result());
         if (!m_list.isEmpty())
             Atualiza_Totais();
-        if (m_stops == stopsAtStart) {
-            m_tab.PnlAguardando->show();
-            m_tab.PnlAcionamento->hide();
-        }
+        m_tab.PnlAguardando->show();
+        m_tab.PnlAcionamento->hide();
     }
     // The mode follows the list: a sale that arrived after the last
     // finalization is offered for finalizing too.
-    if (m_stops == stopsAtStart && !m_list.isEmpty())
+    if (!m_list.isEmpty())
         enterFinalizationMode();
-
-    // A click on the panel or a sign-out handled inside this tick stopped
-    // the polling: it stays stopped.
-    if (m_stops == stopsAtStart)
-        m_hooks.timerBuscaSeq->start();
+    m_hooks.timerBuscaSeq->start();
     m_tab.ImgVerde->show();
     m_tab.ImgLaranja->hide();
+}
+
+// A click on the attendance panel while the store was answering the poll
+// waits for the answer: a finalization never works on a list being refreshed.
+void Attendance::runWaitingClick()
+{
+    if (!m_clickWaiting)
+        return;
+    m_clickWaiting = false;
+    guarded(m_hooks.window, [this] { PnlAguardandoClick(); });
 }
 
 void Attendance::Atualiza_Totais()
@@ -168,13 +193,11 @@ void Attendance::Atualiza_Totais()
     AttendanceRules::Totals t;
     m_list.first();
     do {
-        maybeYield();
         t.valor += m_list.number(QStringLiteral("Preco_Final_Somado"));
         t.qtde += m_list.number(QStringLiteral("Qtde_Total_Prod"));
         t.peso += m_list.number(QStringLiteral("Peso_Final"));
         m_list.next();
     } while (!m_list.eof());
-    yieldEvents();
     showTotals(t.valor, t.qtde, t.peso);
     showChange(t.valor);
 
@@ -272,6 +295,10 @@ void Attendance::PnlAguardandoClick()
 {
     if (m_finalizing)
         return;
+    if (m_pollRunning) {
+        m_clickWaiting = true;
+        return;
+    }
     m_hooks.timerBuscaSeq->stop();
     ++m_stops;
     setTerminalStatus(0);
@@ -405,8 +432,11 @@ AttendanceRecorder::Outcome Attendance::recordAttendance(const Snapshot &snapsho
     a.operador = snapshot.operador;
     a.obs = snapshot.obs;
     a.sequences = snapshot.sequences;
-    // No window events run while its transaction is open.
-    const auto outcome = AttendanceRecorder::record(m_dm.UniConnection1, m_dm.UniQuery3, m_dm.UniQuery2, a);
+    // The transaction runs whole on the store's thread: no window event
+    // lands between its steps, and the window is not held meanwhile.
+    AttendanceRecorder::Outcome outcome;
+    m_dm.UniConnection1.runTogether(
+        [&] { outcome = AttendanceRecorder::record(m_dm.UniConnection1, m_dm.UniQuery3, m_dm.UniQuery2, a); });
     m_tab.PnlAguardando->hide();
     return outcome;
 }

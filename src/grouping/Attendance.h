@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 
 class DM;
@@ -46,6 +47,8 @@ public:
     void signedOut();
 
     bool finalizing() const { return m_finalizing; }
+    // A tick waits for the store's answer.
+    bool polling() const { return m_pollRunning; }
     const DbQuery &UniQryBuscaSeq() const { return m_list; }
 
 private:
@@ -58,9 +61,11 @@ private:
     };
 
     void yieldEvents();
-    void maybeYield();
     void setTerminalStatus(int status);
-    void openList();
+    void buildList();
+    void pollAnswered(quint64 stopsAtStart, bool refreshing, std::exception_ptr error);
+    void showPoll(bool refreshing);
+    void runWaitingClick();
     void clearList();
     void showTotals(double valor, double qtde, double peso);
     void showChange(double valor);
@@ -85,6 +90,6 @@ private:
     SequenceListModel *m_model = nullptr;
     bool m_pollRunning = false;
     bool m_finalizing = false;
+    bool m_clickWaiting = false; // a panel click waits for the poll's answer
     quint64 m_stops = 0; // clicks and sign-outs that stopped the polling
-    qint64 m_lastYield = 0;
 };

@@ -6,7 +6,7 @@
 
 QString DM::localConnectionName() { return QStringLiteral("UniSQLite"); }
 
-DM::DM()
+DM::DM(StoreConnection::Threading threading) : UniConnection1(threading)
 {
     // Not opened here: the start-up opens it after the file has been ensured,
     // so that an early open never creates an empty file in its place.

@@ -9,7 +9,8 @@
 // and the general-purpose queries the reactions reuse.
 class DM {
 public:
-    DM();
+    // The program runs the store on a thread of its own; a benchmark compares.
+    explicit DM(StoreConnection::Threading threading = StoreConnection::Threading::Worker);
     ~DM();
     DM(const DM &) = delete;
     DM &operator=(const DM &) = delete;

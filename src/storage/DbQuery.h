@@ -5,6 +5,9 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <exception>
+#include <functional>
+
 // The query object, used as the module uses its data-access queries:
 // close, clear the statement, add a line, then open (rows) or execute.
 // Rows are held in memory; refresh() re-runs the same statement in place.
@@ -24,6 +27,15 @@ public:
     void open();    // runs the statement and keeps its rows (a read)
     void execute(); // runs a command (never repeated)
     void refresh(); // re-runs the statement as it stands, keeps the cursor near
+
+    // The same read or refresh on the store's worker: this returns at once,
+    // the query keeps what it held until the answer replaces it, and then
+    // `answered` runs on this thread (error empty on success). An answer to
+    // a statement the query no longer holds (closed or changed meanwhile)
+    // leaves the query alone. Nothing runs if the context is gone.
+    using Answered = std::function<void(std::exception_ptr error)>;
+    void openAsync(QObject *context, Answered answered);
+    void refreshAsync(QObject *context, Answered answered);
 
     bool isOpen() const { return m_open; }
     int recordCount() const { return m_open ? int(m_result.rows.size()) : 0; }
@@ -50,6 +62,8 @@ public:
 private:
     int columnIndex(const QString &name) const;
     void run(StoreConnection::Rerun rerun);
+    void runAsync(bool keepRow, QObject *context, Answered answered);
+    void changed() { ++m_serial; }
 
     StoreConnection &m_connection;
     QStringList m_lines;
@@ -57,4 +71,5 @@ private:
     SqlResult m_result;
     bool m_open = false;
     int m_row = 0;
+    quint64 m_serial = 0; // what the query holds changed
 };

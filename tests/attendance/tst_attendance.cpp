@@ -33,10 +33,6 @@ struct Counter : AppFixture {
         signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
         return f;
     }
-    void tick()
-    {
-        guarded(&form(), [this] { form().attendance()->TimerBuscaSeqTimer(); });
-    }
     void f5() { QTest::keyClick(form().focusWidget() ? form().focusWidget() : &form(), Qt::Key_F5); }
     void clickPanel() { Q_EMIT control<ClickLabel>(form(), "PnlAguardando")->clicked(); }
     QString label(const char *name) { return find<QLabel>(QLatin1String(name))->text(); }
@@ -432,9 +428,18 @@ private Q_SLOTS:
         c.sale(70, 3, 1, 1);
         c.f5();
         c.tick();
-        // Runs at the finalization's first yield.
-        QTimer::singleShot(0, &form, [&] { form.attendance()->PnlAcionamentoClick(); });
+        // F5 once the finalization is under way (its waits on the store and
+        // its yields let timers run).
+        QTimer f5;
+        int pressed = 0;
+        connect(&f5, &QTimer::timeout, &form, [&] {
+            if (form.attendance()->finalizing() && pressed++ == 0)
+                form.attendance()->PnlAcionamentoClick();
+        });
+        f5.start(0);
         c.clickPanel();
+        f5.stop();
+        QVERIFY(pressed > 0);
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Agrupamento_Sequencias")).toInt(), 1);
         QVERIFY(!control<QTimer>(form, "TimerBuscaSeq")->isActive());
         QCOMPARE(c.status(), 0);

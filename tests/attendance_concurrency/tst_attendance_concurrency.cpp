@@ -35,9 +35,10 @@ int runWorker(const QString &store, int first, int count)
 }
 
 // A store with the module's tables and sales 1000, 1001, ... of branch 11.
-StoreConnection storeWithSales(const QString &path, int sales)
+std::unique_ptr<StoreConnection> storeWithSales(const QString &path, int sales)
 {
-    StoreConnection connection(std::make_unique<EmbeddedEngine>(path));
+    auto store = std::make_unique<StoreConnection>(std::make_unique<EmbeddedEngine>(path));
+    StoreConnection &connection = *store;
     connection.open();
     StoreScript::run(connection, StoreScript::erpSchema());
     DbQuery q(connection);
@@ -46,7 +47,7 @@ StoreConnection storeWithSales(const QString &path, int sales)
         connection.execute(QStringLiteral("INSERT INTO Movimento (Ordem_Filial, Sequencia, Data, Tipo_Operacao) "
                                           "VALUES (11, %1, GetDate(), 'VND')")
                                .arg(seq));
-    return connection;
+    return store;
 }
 
 } // namespace
@@ -60,9 +61,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString store = dir.filePath(QStringLiteral("loja.db"));
         {
-            StoreConnection connection = storeWithSales(store, 2 * kPerTerminal);
+            const auto connection = storeWithSales(store, 2 * kPerTerminal);
             // The latest row of the branch decides the next number.
-            connection.execute(
+            connection->execute(
                 QStringLiteral("INSERT INTO QN_Atendimento_Agrupado (Atendimento, Cod_Filial) VALUES (57, 1)"));
         }
 

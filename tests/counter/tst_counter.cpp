@@ -43,10 +43,6 @@ struct Counter : AppFixture {
         signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
         return f;
     }
-    void tick()
-    {
-        guarded(&form(), [this] { form().attendance()->TimerBuscaSeqTimer(); });
-    }
     // Keys and clicks as the window system delivers them.
     void key(Qt::Key k)
     {

@@ -8,19 +8,20 @@
 
 namespace {
 
-StoreConnection openStore(const QString &file)
-{
-    StoreConnection connection(std::make_unique<EmbeddedEngine>(file, 30000));
-    connection.open();
-    return connection;
-}
+// A helper process's own connection, waiting long on the other's locks.
+struct HelperStore : StoreConnection {
+    explicit HelperStore(const QString &file) : StoreConnection(std::make_unique<EmbeddedEngine>(file, 30000))
+    {
+        open();
+    }
+};
 
 } // namespace
 
 int runNumberingHelper(const QString &file, int times)
 {
     try {
-        StoreConnection connection = openStore(file);
+        HelperStore connection(file);
         for (int i = 0; i < times; ++i) {
             BranchTransaction tx(connection, QStringLiteral("1"));
             DbQuery q(connection);
@@ -44,7 +45,7 @@ int runNumberingHelper(const QString &file, int times)
 int runLockHolder(const QString &file, int holdMs)
 {
     try {
-        StoreConnection connection = openStore(file);
+        HelperStore connection(file);
         BranchTransaction tx(connection, QStringLiteral("1"));
         connection.execute(
             QStringLiteral("INSERT INTO QN_Atendimento_Agrupado ( Atendimento, Cod_Filial ) VALUES (1, 1)"));

@@ -112,6 +112,7 @@ private Q_SLOTS:
     void execute_rejectedStatement_raisesServerText();
     void execute_driverTextWithPassword_isMasked();
     void branchTransaction_lockFailure_rollsBack();
+    void droppedLink_reopenedOnce_writesNeverRepeated_data();
     void droppedLink_reopenedOnce_writesNeverRepeated();
 };
 
@@ -375,8 +376,17 @@ void dropOdbcLink()
 
 } // namespace
 
+void TstOdbc::droppedLink_reopenedOnce_writesNeverRepeated_data()
+{
+    QTest::addColumn<StoreConnection::Threading>("threading");
+    QTest::newRow("on the calling thread") << StoreConnection::Threading::Caller;
+    // As the program runs it: the driver's connection lives on the store's thread.
+    QTest::newRow("on the store's thread") << StoreConnection::Threading::Worker;
+}
+
 void TstOdbc::droppedLink_reopenedOnce_writesNeverRepeated()
 {
+    QFETCH(StoreConnection::Threading, threading);
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("loja"));
     QVERIFY(QDir().mkpath(folder));
@@ -385,7 +395,10 @@ void TstOdbc::droppedLink_reopenedOnce_writesNeverRepeated()
     options.loginTimeoutSeconds = 2;
     const ConnectionProfile profile{QStringLiteral("localhost"), QString(), QStringLiteral("marvendo"), secret,
                                     folder + QStringLiteral("/loja.db")};
-    StoreConnection connection(std::make_unique<OdbcEngine>(profile, options));
+    StoreConnection connection(threading);
+    connection.setEngine(std::make_unique<OdbcEngine>(profile, options));
+    // The driver's connection is dropped on the thread that owns it.
+    const auto dropOdbcLink = [&] { connection.runTogether(::dropOdbcLink); };
     QList<StoreConnection::LinkEvent> events;
     connection.setLinkObserver([&](StoreConnection::LinkEvent e, const QString &) { events << e; });
     connection.open();

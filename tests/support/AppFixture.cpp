@@ -9,8 +9,11 @@
 #include "storage/EmbeddedEngine.h"
 #include "storage/LocalParametersTemplate.h"
 #include "storage/StoreScript.h"
+#include "grouping/Attendance.h"
+#include "ui/Guard.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QSettings>
@@ -152,4 +155,18 @@ void AppFixture::signIn(const QString &code, const QString &password)
     passwordEdit->clear();
     QTest::keyClicks(passwordEdit, password);
     QTest::keyClick(passwordEdit, Qt::Key_Return);
+}
+
+void AppFixture::tick()
+{
+    guarded(m_form.get(), [this] { m_form->attendance()->TimerBuscaSeqTimer(); });
+    waitForPoll();
+}
+
+bool AppFixture::waitForPoll()
+{
+    QDeadlineTimer deadline(30000);
+    while (m_form->attendance()->polling() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return !m_form->attendance()->polling();
 }

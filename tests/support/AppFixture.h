@@ -72,6 +72,11 @@ public:
     // the same file (after start()).
     ObservedEngine &observeStore();
 
+    // One poll as the timer sends it, and its answer from the store.
+    void tick();
+    // Lets the window run until the poll on its way has been answered.
+    bool waitForPoll();
+
     // Signs operator `code` in by typing as a person would.
     void signIn(const QString &code, const QString &password);
 

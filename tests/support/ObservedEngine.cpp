@@ -2,8 +2,15 @@
 
 ObservedEngine::ObservedEngine(std::unique_ptr<StoreEngine> inner) : m_inner(std::move(inner)) {}
 
+QStringList ObservedEngine::statements() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_statements;
+}
+
 int ObservedEngine::count(const QString &fragment) const
 {
+    std::lock_guard lock(m_mutex);
     int n = 0;
     for (const QString &sql : m_statements)
         n += sql.contains(fragment, Qt::CaseInsensitive) ? 1 : 0;
@@ -13,6 +20,27 @@ int ObservedEngine::count(const QString &fragment) const
 void ObservedEngine::dropLinkNow() { m_inner->close(); }
 
 void ObservedEngine::dropLinkBefore(const QString &fragment) { m_dropBefore = fragment; }
+
+void ObservedEngine::holdStatements()
+{
+    std::lock_guard lock(m_mutex);
+    m_holding = true;
+}
+
+void ObservedEngine::letThrough()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_holding = false;
+    }
+    m_gate.notify_all();
+}
+
+int ObservedEngine::held() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_held;
+}
 
 void ObservedEngine::open()
 {
@@ -25,7 +53,13 @@ bool ObservedEngine::isOpen() const { return m_inner->isOpen(); }
 
 SqlResult ObservedEngine::execute(const QString &sql, const QList<SqlParam> &params)
 {
-    m_statements << sql;
+    {
+        std::unique_lock lock(m_mutex);
+        m_statements << sql;
+        ++m_held;
+        m_gate.wait(lock, [this] { return !m_holding; });
+        --m_held;
+    }
     if (!m_dropBefore.isEmpty() && sql.contains(m_dropBefore, Qt::CaseInsensitive)) {
         m_dropBefore.clear();
         dropLinkNow();

@@ -1,0 +1,1 @@
+marvendo_test(slow_store TIMEOUT 120)
