@@ -1,15 +1,21 @@
 #pragma once
 
+#include "EmbeddedStatement.h"
+#include "PreparedBatches.h"
 #include "SqlTranslator.h"
 #include "StoreEngine.h"
 
 #include <QHash>
+
+#include <memory>
 
 struct sqlite3;
 
 // The embedded store: a real SQLite file that runs the module's T-SQL with
 // the meaning it has on SQL Server (see SqlTranslator for what is rewritten).
 // Several processes may share one file: WAL mode and a busy time-out.
+// A text run before runs again as it was translated and prepared, while
+// the schema stays the same.
 class EmbeddedEngine : public StoreEngine {
 public:
     // The program opens only a store that exists; the demo tool and the
@@ -39,6 +45,9 @@ private:
     // replaced under the program must not take writes that nobody sees.
     void checkSameFile() const;
     void forgetSchemaIfChanged();
+    void runPrepared(PreparedBatch &batch, const QList<SqlParam> &params, SqlResult &result);
+    void translateAndRun(const QString &sql, const QList<QList<SqlToken>> &statements, bool guarded,
+                         const QList<SqlParam> &params, SqlResult &result);
 
     QString m_path;
     int m_busyTimeoutMs;
@@ -50,4 +59,6 @@ private:
     SqlSession m_session; // SET DATEFORMAT lasts as long as the connection
     QHash<QString, QList<SqlColumn>> m_columns;
     int m_schemaVersion = -1;
+    std::unique_ptr<EmbeddedStatement> m_schemaVersionQuery;
+    PreparedBatches m_batches;
 };

@@ -3,6 +3,7 @@
 #include "tst_conformance.h"
 #include "tst_concurrency.h"
 #include "tst_erpscript.h"
+#include "tst_preparedstatements.h"
 #include "tst_semantics.h"
 #include "tst_translator.h"
 
@@ -26,5 +27,6 @@ int main(int argc, char **argv)
     run(CatalogueTest());
     run(ErpScriptTest());
     run(ConcurrencyTest());
+    run(PreparedStatementsTest());
     return failures;
 }
