@@ -62,20 +62,6 @@ void runPlain(sqlite3 *db, const char *sql)
     }
 }
 
-// The identity of the file at path; empty when there is none.
-QByteArray fileIdentity(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
-#else
-    // An open file cannot be deleted or replaced on Windows.
-    return QFileInfo::exists(path) ? QByteArrayLiteral("present") : QByteArray();
-#endif
-}
-
 // The file could not be read or written (a share gone): the embedded
 // store's counterpart of a dropped link.
 bool fileUnreachable(sqlite3 *db)
@@ -86,14 +72,28 @@ bool fileUnreachable(sqlite3 *db)
 
 } // namespace
 
+// The identity of the file at path (device and inode); none when there is no file.
+EmbeddedEngine::FileIdentity EmbeddedEngine::fileIdentity(const QByteArray &encodedPath)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(encodedPath.constData(), &st) != 0)
+        return {};
+    return {true, quint64(st.st_dev), quint64(st.st_ino)};
+#else
+    // An open file cannot be deleted or replaced on Windows.
+    return {QFileInfo::exists(QFile::decodeName(encodedPath)), 0, 0};
+#endif
+}
+
 EmbeddedEngine::EmbeddedEngine(const QString &filePath, int busyTimeoutMs, Missing missing)
-    : m_path(filePath), m_busyTimeoutMs(busyTimeoutMs), m_missing(missing)
+    : m_path(filePath), m_encodedPath(QFile::encodeName(filePath)), m_busyTimeoutMs(busyTimeoutMs), m_missing(missing)
 {
 }
 
 void EmbeddedEngine::checkSameFile() const
 {
-    if (fileIdentity(m_path) != m_fileId)
+    if (fileIdentity(m_encodedPath) != m_fileId)
         throw DbError(QStringLiteral("O arquivo do banco embutido foi removido ou substituído enquanto o programa o "
                                      "usava: ")
                           + m_path,
@@ -137,7 +137,7 @@ void EmbeddedEngine::open()
         throw;
     }
     m_openedBefore = true;
-    m_fileId = fileIdentity(m_path);
+    m_fileId = fileIdentity(m_encodedPath);
 }
 
 void EmbeddedEngine::close()

@@ -40,6 +40,13 @@ public:
     static void registerFunctions(sqlite3 *db);
 
 private:
+    struct FileIdentity {
+        bool exists = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const FileIdentity &) const = default;
+    };
+    static FileIdentity fileIdentity(const QByteArray &encodedPath);
     QList<SqlColumn> columnsOf(const QString &table);
     // The file as opened is still the one at its path: a store deleted or
     // replaced under the program must not take writes that nobody sees.
@@ -50,13 +57,14 @@ private:
                          const QList<SqlParam> &params, SqlResult &result);
 
     QString m_path;
+    QByteArray m_encodedPath; // checked before every statement
     int m_busyTimeoutMs;
     sqlite3 *m_db = nullptr;
     bool m_inTransaction = false;
     bool m_openedBefore = false;
     Missing m_missing = Missing::Create;
-    QByteArray m_fileId;  // device and inode of the opened file
-    SqlSession m_session; // SET DATEFORMAT lasts as long as the connection
+    FileIdentity m_fileId; // of the file as opened
+    SqlSession m_session;  // SET DATEFORMAT lasts as long as the connection
     QHash<QString, QList<SqlColumn>> m_columns;
     int m_schemaVersion = -1;
     std::unique_ptr<EmbeddedStatement> m_schemaVersionQuery;

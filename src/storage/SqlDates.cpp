@@ -230,19 +230,63 @@ QDateTime fromStored(QStringView s)
                      QTime(number(11, 2), number(14, 2), number(17, 2), s.size() == 23 ? number(20, 3) : 0));
 }
 
+namespace {
+
+// The nearest of datetime's steps of 1/300 s: 0, 3, 7, 10, 13, ... 1000.
+int msecOnTick(int msec)
+{
+    const int ticks = (msec * 3 + 5) / 10;
+    return (ticks * 10 + 1) / 3;
+}
+
+// The stored form written digit by digit: Qt's date patterns cost more than
+// the statement that stores the value.
+QString storedText(QDate date, QTime time, int msec)
+{
+    char text[23];
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char('0' + value % 10);
+    };
+    put(0, date.year(), 4);
+    text[4] = '-';
+    put(5, date.month(), 2);
+    text[7] = '-';
+    put(8, date.day(), 2);
+    text[10] = ' ';
+    put(11, time.hour(), 2);
+    text[13] = ':';
+    put(14, time.minute(), 2);
+    text[16] = ':';
+    put(17, time.second(), 2);
+    if (msec == 0)
+        return QString::fromLatin1(text, 19);
+    text[19] = '.';
+    put(20, msec, 3);
+    return QString::fromLatin1(text, 23);
+}
+
+} // namespace
+
 QDateTime roundedToTicks(const QDateTime &when)
 {
     if (!when.isValid())
         return when;
-    const int msec = when.time().msec();
-    const int ticks = (msec * 3 + 5) / 10;    // nearest 1/300 s
-    const int rounded = (ticks * 10 + 1) / 3; // 0, 3, 7, 10, 13, ...
     const QTime whole(when.time().hour(), when.time().minute(), when.time().second());
-    return QDateTime(when.date(), whole).addMSecs(rounded);
+    return QDateTime(when.date(), whole).addMSecs(msecOnTick(when.time().msec()));
 }
 
 QString stored(const QDateTime &when)
 {
+    // Rounding within the second keeps a valid local time's date and time
+    // as they are: no date-time to rebuild.
+    if (when.isValid() && when.timeSpec() == Qt::LocalTime) {
+        const QDate date = when.date();
+        const QTime time = when.time();
+        const int msec = msecOnTick(time.msec());
+        if (msec < 1000 && date.year() >= 1000 && date.year() <= 9999)
+            return storedText(date, time, msec);
+    }
     const QDateTime t = roundedToTicks(when);
     return t.time().msec() == 0 ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                                 : t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
