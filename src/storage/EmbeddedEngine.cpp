@@ -163,7 +163,10 @@ SqlResult EmbeddedEngine::execute(const QString &sql, const QList<SqlParam> &par
 {
     if (!m_db)
         throw DbError(QStringLiteral("The embedded store is not open."), DbError::Kind::LinkBroken);
-    checkSameFile();
+    // Inside a branch transaction the commit checks the file for all its
+    // statements at once: looking at the path costs a system call.
+    if (!inTransaction())
+        checkSameFile();
     forgetSchemaIfChanged();
     PreparedBatch *prepared = m_batches.find(sql, m_session.dateOrder);
     QList<QList<SqlToken>> statements;
@@ -298,6 +301,12 @@ void EmbeddedEngine::commit()
 {
     if (!inTransaction())
         throw DbError(QStringLiteral("No transaction is open on the embedded store."));
+    try {
+        checkSameFile();
+    } catch (const DbError &) {
+        rollback(); // the writes stay in the file that is gone, never committed
+        throw;
+    }
     try {
         runPlain(m_db, "COMMIT");
     } catch (const DbError &) {

@@ -50,6 +50,8 @@ private:
     QList<SqlColumn> columnsOf(const QString &table);
     // The file as opened is still the one at its path: a store deleted or
     // replaced under the program must not take writes that nobody sees.
+    // Checked before each statement outside a transaction, and when a
+    // transaction begins and commits.
     void checkSameFile() const;
     void forgetSchemaIfChanged();
     void runPrepared(PreparedBatch &batch, const QList<SqlParam> &params, SqlResult &result);
