@@ -116,7 +116,10 @@ void EmbeddedEngine::open()
                                            "em Marvendo.ini)"),
                       m_openedBefore ? DbError::Kind::LinkBroken : DbError::Kind::Statement);
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | create, nullptr);
+    // One thread at a time uses a connection (each thread opens its own):
+    // SQLite's per-call connection lock would only add to every column read.
+    const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | create, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);

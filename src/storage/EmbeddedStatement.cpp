@@ -1,5 +1,6 @@
 #include "EmbeddedStatement.h"
 
+#include "SqlDates.h"
 #include "SqlFunctions.h"
 #include "SqlTranslator.h"
 
@@ -56,9 +57,9 @@ QString columnText(sqlite3_stmt *stmt, int col)
                              sqlite3_column_bytes(stmt, col));
 }
 
-QVariant byStorageClass(sqlite3_stmt *stmt, int col)
+QVariant byStorageClass(sqlite3_stmt *stmt, int col, int storage)
 {
-    switch (sqlite3_column_type(stmt, col)) {
+    switch (storage) {
     case SQLITE_INTEGER:
         return qlonglong(sqlite3_column_int64(stmt, col));
     case SQLITE_FLOAT:
@@ -202,6 +203,11 @@ QVariant EmbeddedStatement::columnValue(int col) const
         break;
     case ColumnKind::DateTime:
         if (storage == SQLITE_TEXT) {
+            const QByteArrayView text(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col)),
+                                      sqlite3_column_bytes(m_stmt, col));
+            const QDateTime stored = SqlDates::fromStored(text);
+            if (stored.isValid())
+                return stored;
             const QDateTime when = SqlFunctions::parseStoredDateTime(columnText(m_stmt, col));
             if (when.isValid())
                 return when;
@@ -214,7 +220,7 @@ QVariant EmbeddedStatement::columnValue(int col) const
     case ColumnKind::Unknown:
         break;
     }
-    return byStorageClass(m_stmt, col);
+    return byStorageClass(m_stmt, col, storage);
 }
 
 void EmbeddedStatement::run(const QList<SqlParam> &params, SqlResult &result)

@@ -208,27 +208,48 @@ Reading read(QStringView text, Order order, bool storedFirst)
     return readNumeric(s, order);
 }
 
-bool hasStoredShape(QStringView s)
+namespace {
+
+int code(QChar c) { return c.unicode(); }
+int code(char c) { return uchar(c); }
+
+template <typename View>
+bool storedShape(View s)
 {
-    static const QLatin1String shape("dddd-dd-dd dd:dd:dd.ddd");
+    static constexpr char shape[] = "dddd-dd-dd dd:dd:dd.ddd";
     if (s.size() != 19 && s.size() != 23)
         return false;
     for (qsizetype i = 0; i < s.size(); ++i) {
-        const bool digit = shape.at(i) == QLatin1Char('d');
-        if (digit ? !isDigit(s.at(i)) : s.at(i) != shape.at(i))
+        const int c = code(s.at(i));
+        if (shape[i] == 'd' ? c < '0' || c > '9' : c != shape[i])
             return false;
     }
     return true;
 }
 
-QDateTime fromStored(QStringView s)
+// Read digit by digit: every date-time column of every row read comes here.
+template <typename View>
+QDateTime storedDateTime(View s)
 {
-    if (!hasStoredShape(s))
+    if (!storedShape(s))
         return {};
-    auto number = [&s](int at, int n) { return s.mid(at, n).toInt(); };
+    const auto number = [&s](int at, int digits) {
+        int value = 0;
+        for (int i = at; i < at + digits; ++i)
+            value = value * 10 + code(s.at(i)) - '0';
+        return value;
+    };
     return QDateTime(QDate(number(0, 4), number(5, 2), number(8, 2)),
                      QTime(number(11, 2), number(14, 2), number(17, 2), s.size() == 23 ? number(20, 3) : 0));
 }
+
+} // namespace
+
+bool hasStoredShape(QStringView s) { return storedShape(s); }
+
+QDateTime fromStored(QStringView s) { return storedDateTime(s); }
+
+QDateTime fromStored(QByteArrayView utf8) { return storedDateTime(utf8); }
 
 namespace {
 

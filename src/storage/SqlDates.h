@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 
@@ -34,6 +35,7 @@ QString stored(const QDateTime &when);
 QDateTime roundedToTicks(const QDateTime &when);
 // The stored form alone (fast); invalid for any other text.
 QDateTime fromStored(QStringView text);
+QDateTime fromStored(QByteArrayView utf8);
 bool hasStoredShape(QStringView text);
 // A number as a datetime: days since 1900-01-01, as SQL Server reads 0.
 QDateTime fromDays(double days);
