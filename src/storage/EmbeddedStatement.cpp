@@ -182,7 +182,7 @@ void EmbeddedStatement::bindParameters(const QList<SqlParam> &params)
     }
 }
 
-QVariant EmbeddedStatement::columnValue(int col) const
+QVariant EmbeddedStatement::columnValue(int col, SqlDates::StoredReader &dates) const
 {
     const int storage = sqlite3_column_type(m_stmt, col);
     if (storage == SQLITE_NULL)
@@ -205,7 +205,7 @@ QVariant EmbeddedStatement::columnValue(int col) const
         if (storage == SQLITE_TEXT) {
             const QByteArrayView text(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col)),
                                       sqlite3_column_bytes(m_stmt, col));
-            const QDateTime stored = SqlDates::fromStored(text);
+            const QDateTime stored = dates.read(text);
             if (stored.isValid())
                 return stored;
             const QDateTime when = SqlFunctions::parseStoredDateTime(columnText(m_stmt, col));
@@ -232,12 +232,13 @@ void EmbeddedStatement::run(const QList<SqlParam> &params, SqlResult &result)
     bindParameters(params);
     const int columns = int(m_columns.size());
     QList<QVariantList> rows;
+    SqlDates::StoredReader dates;
     int rc;
     while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
         QVariantList row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c)
-            row << columnValue(c);
+            row << columnValue(c, dates);
         rows << std::move(row);
     }
     if (rc != SQLITE_DONE)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbError.h"
+#include "SqlDates.h"
 #include "StoreEngine.h"
 
 #include <QList>
@@ -44,7 +45,7 @@ public:
 private:
     EmbeddedStatement(sqlite3 *db, sqlite3_stmt *stmt);
     void bindParameters(const QList<SqlParam> &params);
-    QVariant columnValue(int col) const;
+    QVariant columnValue(int col, SqlDates::StoredReader &dates) const;
 
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt;

@@ -228,19 +228,43 @@ bool storedShape(View s)
 }
 
 // Read digit by digit: every date-time column of every row read comes here.
+// False for a text of another shape.
 template <typename View>
-QDateTime storedDateTime(View s)
+bool storedParts(View s, QDate &date, QTime &time)
 {
     if (!storedShape(s))
-        return {};
+        return false;
     const auto number = [&s](int at, int digits) {
         int value = 0;
         for (int i = at; i < at + digits; ++i)
             value = value * 10 + code(s.at(i)) - '0';
         return value;
     };
-    return QDateTime(QDate(number(0, 4), number(5, 2), number(8, 2)),
-                     QTime(number(11, 2), number(14, 2), number(17, 2), s.size() == 23 ? number(20, 3) : 0));
+    date = QDate(number(0, 4), number(5, 2), number(8, 2));
+    time = QTime(number(11, 2), number(14, 2), number(17, 2), s.size() == 23 ? number(20, 3) : 0);
+    return true;
+}
+
+template <typename View>
+QDateTime storedDateTime(View s)
+{
+    QDate date;
+    QTime time;
+    return storedParts(s, date, time) ? QDateTime(date, time) : QDateTime();
+}
+
+// The day's offset from UTC in milliseconds when the clock does not change
+// on it: the same at noon of the day before, of the day and of the day after.
+std::optional<qint64> steadyOffset(QDate day)
+{
+    std::optional<qint64> offset;
+    for (int d = -1; d <= 1; ++d) {
+        const QDateTime noon(day.addDays(d), QTime(12, 0));
+        if (!noon.isValid() || (offset && *offset != noon.offsetFromUtc() * 1000LL))
+            return std::nullopt;
+        offset = noon.offsetFromUtc() * 1000LL;
+    }
+    return offset;
 }
 
 } // namespace
@@ -250,6 +274,26 @@ bool hasStoredShape(QStringView s) { return storedShape(s); }
 QDateTime fromStored(QStringView s) { return storedDateTime(s); }
 
 QDateTime fromStored(QByteArrayView utf8) { return storedDateTime(utf8); }
+
+QDateTime StoredReader::read(QByteArrayView utf8)
+{
+    QDate date;
+    QTime time;
+    if (!storedParts(utf8, date, time))
+        return {};
+    if (!date.isValid() || !time.isValid())
+        return QDateTime(date, time);
+    if (date != m_day) {
+        m_day = date;
+        m_offsetMs = steadyOffset(date);
+    }
+    if (!m_offsetMs)
+        return QDateTime(date, time);
+    constexpr qint64 msPerDay = 86400000;
+    const qint64 localMs =
+        (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * msPerDay + time.msecsSinceStartOfDay();
+    return QDateTime::fromMSecsSinceEpoch(localMs - *m_offsetMs, Qt::LocalTime);
+}
 
 namespace {
 

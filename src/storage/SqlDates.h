@@ -37,6 +37,20 @@ QDateTime roundedToTicks(const QDateTime &when);
 QDateTime fromStored(QStringView text);
 QDateTime fromStored(QByteArrayView utf8);
 bool hasStoredShape(QStringView text);
+
+// Reads the stored form of many date-times in turn (the rows of a result)
+// as fromStored does, cheaper: a local date-time built from its date and
+// time asks the C library to resolve it (mktime) each time, while on a day
+// whose offset from UTC stays the same the instant is plain arithmetic and
+// one localtime call builds the same date-time.
+class StoredReader {
+public:
+    QDateTime read(QByteArrayView utf8);
+
+private:
+    QDate m_day;
+    std::optional<qint64> m_offsetMs; // of m_day, none when the clock changes near it
+};
 // A number as a datetime: days since 1900-01-01, as SQL Server reads 0.
 QDateTime fromDays(double days);
 

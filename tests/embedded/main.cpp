@@ -5,6 +5,7 @@
 #include "tst_erpscript.h"
 #include "tst_preparedstatements.h"
 #include "tst_semantics.h"
+#include "tst_storeddates.h"
 #include "tst_translator.h"
 
 #include <QCoreApplication>
@@ -28,5 +29,6 @@ int main(int argc, char **argv)
     run(ErpScriptTest());
     run(ConcurrencyTest());
     run(PreparedStatementsTest());
+    run(StoredDatesTest());
     return failures;
 }
