@@ -62,6 +62,31 @@ void runPlain(sqlite3 *db, const char *sql)
     }
 }
 
+// A read transaction around statements that only read, ended by end() or
+// when it goes out of scope.
+class ReadSnapshot {
+public:
+    ReadSnapshot(sqlite3 *db, bool wanted) : m_db(wanted ? db : nullptr)
+    {
+        if (m_db)
+            runPlain(m_db, "BEGIN");
+    }
+    ~ReadSnapshot() { end(); }
+    ReadSnapshot(const ReadSnapshot &) = delete;
+    ReadSnapshot &operator=(const ReadSnapshot &) = delete;
+
+    void end()
+    {
+        // Nothing was written: ending it cannot fail in a way that matters.
+        if (m_db && !sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        m_db = nullptr;
+    }
+
+private:
+    sqlite3 *m_db;
+};
+
 // The file could not be read or written (a share gone): the embedded
 // store's counterpart of a dropped link.
 bool fileUnreachable(sqlite3 *db)
@@ -170,8 +195,14 @@ SqlResult EmbeddedEngine::execute(const QString &sql, const QList<SqlParam> &par
     // statements at once: looking at the path costs a system call.
     if (!inTransaction())
         checkSameFile();
-    forgetSchemaIfChanged();
     PreparedBatch *prepared = m_batches.find(sql, m_session.dateOrder);
+    // A known read takes one snapshot for the schema check and itself: each
+    // snapshot taken costs system calls.
+    ReadSnapshot snapshot(m_db, prepared && prepared->readsOnly && sqlite3_get_autocommit(m_db));
+    if (forgetSchemaIfChanged()) {
+        prepared = nullptr;
+        snapshot.end();
+    }
     QList<QList<SqlToken>> statements;
     if (!prepared)
         statements = SqlTranslator::statements(sql);
@@ -203,6 +234,7 @@ SqlResult EmbeddedEngine::execute(const QString &sql, const QList<SqlParam> &par
     }
     if (guarded)
         runPlain(m_db, "RELEASE marvendo_batch");
+    snapshot.end();
     return result;
 }
 
@@ -241,13 +273,15 @@ void EmbeddedEngine::translateAndRun(const QString &sql, const QList<QList<SqlTo
         forgetSchemaIfChanged();
     }
     batch.dateOrderAfter = m_session.dateOrder;
+    batch.readsOnly = std::all_of(batch.steps.cbegin(), batch.steps.cend(),
+                                  [](const PreparedBatch::Step &step) { return step.statement->readsRows(); });
     // A batch that changed the schema was translated against schemas that
     // are gone: it is translated afresh each time.
     if (m_schemaVersion == startSchema)
         m_batches.insert(sql, startOrder, std::move(batch));
 }
 
-void EmbeddedEngine::forgetSchemaIfChanged()
+bool EmbeddedEngine::forgetSchemaIfChanged()
 {
     // Another terminal may have changed the schema too: SQLite's own counter says.
     if (!m_schemaVersionQuery)
@@ -255,11 +289,12 @@ void EmbeddedEngine::forgetSchemaIfChanged()
     sqlite3_stmt *query = m_schemaVersionQuery->handle();
     const auto rewind = qScopeGuard([query] { sqlite3_reset(query); });
     const int version = sqlite3_step(query) == SQLITE_ROW ? sqlite3_column_int(query, 0) : -1;
-    if (version != m_schemaVersion) {
-        m_columns.clear();
-        m_batches.clear();
-        m_schemaVersion = version;
-    }
+    if (version == m_schemaVersion)
+        return false;
+    m_columns.clear();
+    m_batches.clear();
+    m_schemaVersion = version;
+    return true;
 }
 
 QList<SqlColumn> EmbeddedEngine::columnsOf(const QString &table)

@@ -53,7 +53,8 @@ private:
     // Checked before each statement outside a transaction, and when a
     // transaction begins and commits.
     void checkSameFile() const;
-    void forgetSchemaIfChanged();
+    // True when the schema changed since the last look (translations dropped).
+    bool forgetSchemaIfChanged();
     void runPrepared(PreparedBatch &batch, const QList<SqlParam> &params, SqlResult &result);
     void translateAndRun(const QString &sql, const QList<QList<SqlToken>> &statements, bool guarded,
                          const QList<SqlParam> &params, SqlResult &result);

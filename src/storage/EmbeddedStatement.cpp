@@ -163,6 +163,8 @@ EmbeddedStatement::EmbeddedStatement(sqlite3 *db, sqlite3_stmt *stmt) : m_db(db)
 
 EmbeddedStatement::~EmbeddedStatement() { sqlite3_finalize(m_stmt); }
 
+bool EmbeddedStatement::readsRows() const { return !m_columns.isEmpty() && sqlite3_stmt_readonly(m_stmt); }
+
 void EmbeddedStatement::bindParameters(const QList<SqlParam> &params)
 {
     for (int i = 0; i < m_parameters.size(); ++i) {

@@ -40,6 +40,10 @@ public:
     // the store's snapshot (and its lock) open.
     void run(const QList<SqlParam> &params, SqlResult &result);
 
+    // Reads rows and changes nothing (transaction commands change nothing
+    // either, but give no rows).
+    bool readsRows() const;
+
     sqlite3_stmt *handle() const { return m_stmt; }
 
 private:

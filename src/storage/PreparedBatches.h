@@ -19,7 +19,8 @@ struct PreparedBatch {
     };
     std::vector<Step> steps;
     SqlDates::Order dateOrderAfter = SqlDates::Order::mdy;
-    bool guarded = false; // several statements: they run whole or not at all
+    bool guarded = false;   // several statements: they run whole or not at all
+    bool readsOnly = false; // every statement only reads rows
 };
 
 // The most recently used batches, at most capacity of them. A translation

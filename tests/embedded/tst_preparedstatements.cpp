@@ -47,10 +47,12 @@ void PreparedStatementsTest::schemaChangedByAnotherTerminalIsTranslatedAfresh()
     ScratchStore store;
     store.exec(QStringLiteral("Create Table T (Nome varchar(2))"));
     const QString insert = QStringLiteral("Insert into T (Nome) values (:n)");
-    store.connection.execute(insert, {{QStringLiteral("n"), QStringLiteral("ab")}});
+    const QString select = QStringLiteral("Select Nome From T");
+    store.connection.execute(insert, {{QStringLiteral("n"), QStringLiteral("12")}});
     QVERIFY(errorOf([&] {
                 store.connection.execute(insert, {{QStringLiteral("n"), QStringLiteral("abcdef")}});
             }).contains(QLatin1String("truncated")));
+    QCOMPARE(store.connection.execute(select).rows.value(0).value(0), QVariant(QStringLiteral("12")));
 
     StoreConnection other(std::make_unique<EmbeddedEngine>(store.file()));
     other.open();
@@ -59,6 +61,11 @@ void PreparedStatementsTest::schemaChangedByAnotherTerminalIsTranslatedAfresh()
 
     store.connection.execute(insert, {{QStringLiteral("n"), QStringLiteral("abcdef")}});
     QCOMPARE(store.count(QStringLiteral("From T Where Nome = 'abcdef'")), 1);
+
+    other.execute(QStringLiteral("Drop Table T"));
+    other.execute(QStringLiteral("Create Table T (Nome int)"));
+    other.execute(QStringLiteral("Insert into T (Nome) values (12)"));
+    QCOMPARE(store.connection.execute(select).rows.value(0).value(0), QVariant(12LL)); // an int now
 }
 
 void PreparedStatementsTest::eachRunBindsItsOwnValues()
@@ -90,6 +97,13 @@ void PreparedStatementsTest::failingRunOfAKnownBatchChangesNothing()
     QCOMPARE(store.count(QStringLiteral("From T")), 2);
     store.connection.execute(batch, {{QStringLiteral("v"), QStringLiteral("3")}});
     QCOMPARE(store.count(QStringLiteral("From T")), 4);
+
+    // A known read that fails leaves no transaction behind.
+    const QString read = QStringLiteral("Select Cast(:v as int) as n From T");
+    store.connection.execute(read, {{QStringLiteral("v"), QStringLiteral("1")}});
+    QVERIFY(!errorOf([&] { store.connection.execute(read, {{QStringLiteral("v"), QStringLiteral("x")}}); }).isEmpty());
+    BranchTransaction transaction(store.connection, QStringLiteral("1"));
+    QVERIFY(store.connection.inTransaction());
 }
 
 void PreparedStatementsTest::keepsTheMostRecentlyUsedTexts()
