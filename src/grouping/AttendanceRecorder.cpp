@@ -24,16 +24,21 @@ AttendanceRecorder::Outcome AttendanceRecorder::record(StoreConnection &connecti
 
     q.close();
     q.clearSql();
-    q.addSql(GroupingSql::insertAtendimento(numero, a.codFilial, a.operador));
+    q.addSql(GroupingSql::insertAtendimento(a.codFilial, a.operador));
+    q.bind(QStringLiteral(":numero"), numero);
     q.bind(QStringLiteral(":obs"), a.obs);
     q.execute();
 
     const QString observacao = QStringLiteral("Agrup.: ") + QString::number(numero) + QStringLiteral(" Obs.: ") + a.obs;
+    const QString mark = GroupingSql::markSequence(a.ordemFilial);
+    const QString link = GroupingSql::linkSequence(a.codFilial);
     for (const QString &seq : a.sequences) {
+        const QVariant sequencia = GroupingSql::sequenceValue(seq);
         q.close();
         q.clearSql();
-        q.addSql(GroupingSql::markSequence(a.ordemFilial, seq));
+        q.addSql(mark);
         q.bind(QStringLiteral(":observacao"), observacao);
+        q.bind(QStringLiteral(":sequencia"), sequencia);
         q.execute();
         if (q.rowsAffected() == 0) {
             outcome.taken << seq;
@@ -42,7 +47,9 @@ AttendanceRecorder::Outcome AttendanceRecorder::record(StoreConnection &connecti
         outcome.recorded << seq;
         q.close();
         q.clearSql();
-        q.addSql(GroupingSql::linkSequence(numero, seq, a.codFilial));
+        q.addSql(link);
+        q.bind(QStringLiteral(":numero"), numero);
+        q.bind(QStringLiteral(":sequencia"), sequencia);
         q.execute();
     }
     // An attendance whose sales were all taken is not recorded: the

@@ -2,6 +2,8 @@
 
 #include "storage/SqlValues.h"
 
+#include <limits>
+
 using SqlValues::wholeNumber;
 
 namespace GroupingSql {
@@ -46,28 +48,35 @@ QString nextNumber(const QString &codFilial)
            + wholeNumber(codFilial, QStringLiteral("filial")) + QStringLiteral(" Order by Ordem Desc");
 }
 
-QString insertAtendimento(int numero, const QString &codFilial, const QString &codOperador)
+QString insertAtendimento(const QString &codFilial, const QString &codOperador)
 {
     return QStringLiteral(
                " SET DATEFORMAT dmy INSERT INTO QN_Atendimento_Agrupado ( Atendimento, Cod_Filial, Operador, "
-               "Obs  )  VALUES (")
-           + QString::number(numero) + QLatin1Char(',') + wholeNumber(codFilial, QStringLiteral("filial"))
-           + QLatin1Char(',') + wholeNumber(codOperador, QStringLiteral("operador")) + QStringLiteral(",:obs)");
+               "Obs  )  VALUES (:numero,")
+           + wholeNumber(codFilial, QStringLiteral("filial")) + QLatin1Char(',')
+           + wholeNumber(codOperador, QStringLiteral("operador")) + QStringLiteral(",:obs)");
 }
 
-QString markSequence(const QString &ordemFilial, const QString &sequencia)
+QString markSequence(const QString &ordemFilial)
 {
     return QStringLiteral(" Update Movimento Set Observacao = :observacao, Ordem_Vendedor2 = 1 Where Ordem_Filial in (")
-           + wholeNumber(ordemFilial, QStringLiteral("filial")) + QStringLiteral(") and Sequencia = ")
-           + wholeNumber(sequencia, QStringLiteral("sequência")) + QStringLiteral(" and Ordem_Vendedor2 = 0");
+           + wholeNumber(ordemFilial, QStringLiteral("filial"))
+           + QStringLiteral(") and Sequencia = :sequencia and Ordem_Vendedor2 = 0");
 }
 
-QString linkSequence(int numero, const QString &sequencia, const QString &codFilial)
+QString linkSequence(const QString &codFilial)
 {
     return QStringLiteral(" SET DATEFORMAT dmy; INSERT INTO QN_Agrupamento_Sequencias ( Ordem_Atendimento, Sequencia, "
-                          "Data_Hora, Cod_Filial  )  VALUES (")
-           + QString::number(numero) + QLatin1Char(',') + wholeNumber(sequencia, QStringLiteral("sequência"))
-           + QStringLiteral(",GetDate(),") + wholeNumber(codFilial, QStringLiteral("filial")) + QLatin1Char(')');
+                          "Data_Hora, Cod_Filial  )  VALUES (:numero,:sequencia,GetDate(),")
+           + wholeNumber(codFilial, QStringLiteral("filial")) + QLatin1Char(')');
+}
+
+QVariant sequenceValue(const QString &sequencia)
+{
+    const qlonglong value = wholeNumber(sequencia, QStringLiteral("sequência")).toLongLong();
+    if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
+        return int(value);
+    return value;
 }
 
 QString zerar(const QString &ordemFilial, const QString &ordemOperador)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 // Statement texts of the attendance loop, each in one place.
 namespace GroupingSql {
@@ -10,10 +11,17 @@ QString todayOnTheServer(const QString &column);
 QString polling(const QString &ordemFilial, const QString &codOperador);
 QString terminalStatus(int status, const QString &codTerminal, const QString &codFilial);
 QString nextNumber(const QString &codFilial);
-// Bound parameter :obs carries the observation as typed.
-QString insertAtendimento(int numero, const QString &codFilial, const QString &codOperador);
-// Bound parameter :observacao carries "Agrup.: N Obs.: <obs>".
-QString markSequence(const QString &ordemFilial, const QString &sequencia);
-QString linkSequence(int numero, const QString &sequencia, const QString &codFilial);
+// The finalization's statements take the attendance number and the sale's
+// sequence as bound parameters, so that their texts repeat from one sale
+// and one finalization to the next and the store prepares each only once.
+// Bound :numero, and :obs with the observation as typed.
+QString insertAtendimento(const QString &codFilial, const QString &codOperador);
+// Bound :sequencia (sequenceValue), and :observacao with "Agrup.: N Obs.: <obs>".
+QString markSequence(const QString &ordemFilial);
+// Bound :numero and :sequencia (sequenceValue).
+QString linkSequence(const QString &codFilial);
+// A sale's sequence as bound: a whole number (DbError otherwise), an int
+// where it fits, the type of the column it is compared with.
+QVariant sequenceValue(const QString &sequencia);
 QString zerar(const QString &ordemFilial, const QString &ordemOperador);
 } // namespace GroupingSql

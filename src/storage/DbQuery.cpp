@@ -104,8 +104,11 @@ bool DbQuery::eof() const { return !m_open || m_row >= m_result.rows.size(); }
 
 int DbQuery::columnIndex(const QString &name) const
 {
+    // Callers read fields by name on every row: the length and then the
+    // exact spelling settle most names before the slower case-blind comparison.
     for (int i = 0; i < m_result.columns.size(); ++i) {
-        if (m_result.columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+        const QString &column = m_result.columns.at(i);
+        if (column.size() == name.size() && (column == name || column.compare(name, Qt::CaseInsensitive) == 0))
             return i;
     }
     return -1;

@@ -41,7 +41,6 @@ QString shortest(double value)
 
 long long toInteger(sqlite3_value *v, const SqlType &target)
 {
-    const QString typeName = target.name();
     long long value = 0;
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
@@ -50,7 +49,7 @@ long long toInteger(sqlite3_value *v, const SqlType &target)
     case SQLITE_FLOAT: {
         const double d = std::trunc(sqlite3_value_double(v));
         if (!(d >= -9.2e18 && d <= 9.2e18))
-            throw SqlServerErrors::arithmeticOverflow(typeName);
+            throw SqlServerErrors::arithmeticOverflow(target.name());
         value = (long long)d;
         break;
     }
@@ -61,12 +60,12 @@ long long toInteger(sqlite3_value *v, const SqlType &target)
         bool ok = false;
         value = text.toLongLong(&ok);
         if (!ok)
-            throw SqlServerErrors::conversionFailed(SqlValue::text(v), QStringLiteral("varchar"), typeName);
+            throw SqlServerErrors::conversionFailed(SqlValue::text(v), QStringLiteral("varchar"), target.name());
     }
     }
     if (target.kind == SqlType::Int
         && (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()))
-        throw SqlServerErrors::arithmeticOverflow(typeName);
+        throw SqlServerErrors::arithmeticOverflow(target.name());
     return value;
 }
 
@@ -160,6 +159,25 @@ QString fittedText(QString text, int width, bool onWrite, const QString &target)
     return text;
 }
 
+// A text that already fits its varchar: the conversion would hand back the
+// same bytes, so it passes as it is (the common write). Width in UTF-16
+// units, as QString counts it on the long path.
+bool textFitsAsItIs(sqlite3_value *v, SqlType::Kind sourceKind, int width)
+{
+    if (sqlite3_value_type(v) != SQLITE_TEXT || sourceKind == SqlType::DateTime || sourceKind == SqlType::Date)
+        return false;
+    if (width <= 0)
+        return true;
+    const auto *bytes = sqlite3_value_text(v);
+    const int size = sqlite3_value_bytes(v);
+    int units = 0;
+    for (int i = 0; i < size && units <= width; ++i) {
+        if ((bytes[i] & 0xC0) != 0x80)
+            units += bytes[i] >= 0xF0 ? 2 : 1;
+    }
+    return units <= width;
+}
+
 // mssql_convert(value, kind, precision, scale, source kind, source scale, dateformat, style, target)
 void convert(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
@@ -196,6 +214,10 @@ void convert(sqlite3_context *ctx, int, sqlite3_value **argv)
             break;
         case SqlType::Text: {
             const int width = target.precision > 0 || onWrite ? target.precision : 30;
+            if (textFitsAsItIs(v, kindArg(argv[4]), width)) {
+                sqlite3_result_value(ctx, v);
+                break;
+            }
             resultText(ctx, fittedText(toText(v, kindArg(argv[4]), sqlite3_value_int(argv[5]), style), width, onWrite,
                                        SqlValue::text(argv[8])));
             break;

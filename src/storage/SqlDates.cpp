@@ -208,41 +208,150 @@ Reading read(QStringView text, Order order, bool storedFirst)
     return readNumeric(s, order);
 }
 
-bool hasStoredShape(QStringView s)
+namespace {
+
+int code(QChar c) { return c.unicode(); }
+int code(char c) { return uchar(c); }
+
+template <typename View>
+bool storedShape(View s)
 {
-    static const QLatin1String shape("dddd-dd-dd dd:dd:dd.ddd");
+    static constexpr char shape[] = "dddd-dd-dd dd:dd:dd.ddd";
     if (s.size() != 19 && s.size() != 23)
         return false;
     for (qsizetype i = 0; i < s.size(); ++i) {
-        const bool digit = shape.at(i) == QLatin1Char('d');
-        if (digit ? !isDigit(s.at(i)) : s.at(i) != shape.at(i))
+        const int c = code(s.at(i));
+        if (shape[i] == 'd' ? c < '0' || c > '9' : c != shape[i])
             return false;
     }
     return true;
 }
 
-QDateTime fromStored(QStringView s)
+// Read digit by digit: every date-time column of every row read comes here.
+// False for a text of another shape.
+template <typename View>
+bool storedParts(View s, QDate &date, QTime &time)
 {
-    if (!hasStoredShape(s))
-        return {};
-    auto number = [&s](int at, int n) { return s.mid(at, n).toInt(); };
-    return QDateTime(QDate(number(0, 4), number(5, 2), number(8, 2)),
-                     QTime(number(11, 2), number(14, 2), number(17, 2), s.size() == 23 ? number(20, 3) : 0));
+    if (!storedShape(s))
+        return false;
+    const auto number = [&s](int at, int digits) {
+        int value = 0;
+        for (int i = at; i < at + digits; ++i)
+            value = value * 10 + code(s.at(i)) - '0';
+        return value;
+    };
+    date = QDate(number(0, 4), number(5, 2), number(8, 2));
+    time = QTime(number(11, 2), number(14, 2), number(17, 2), s.size() == 23 ? number(20, 3) : 0);
+    return true;
 }
+
+template <typename View>
+QDateTime storedDateTime(View s)
+{
+    QDate date;
+    QTime time;
+    return storedParts(s, date, time) ? QDateTime(date, time) : QDateTime();
+}
+
+// The day's offset from UTC in milliseconds when the clock does not change
+// on it: the same at noon of the day before, of the day and of the day after.
+std::optional<qint64> steadyOffset(QDate day)
+{
+    std::optional<qint64> offset;
+    for (int d = -1; d <= 1; ++d) {
+        const QDateTime noon(day.addDays(d), QTime(12, 0));
+        if (!noon.isValid() || (offset && *offset != noon.offsetFromUtc() * 1000LL))
+            return std::nullopt;
+        offset = noon.offsetFromUtc() * 1000LL;
+    }
+    return offset;
+}
+
+} // namespace
+
+bool hasStoredShape(QStringView s) { return storedShape(s); }
+
+QDateTime fromStored(QStringView s) { return storedDateTime(s); }
+
+QDateTime fromStored(QByteArrayView utf8) { return storedDateTime(utf8); }
+
+QDateTime StoredReader::read(QByteArrayView utf8)
+{
+    QDate date;
+    QTime time;
+    if (!storedParts(utf8, date, time))
+        return {};
+    if (!date.isValid() || !time.isValid())
+        return QDateTime(date, time);
+    if (date != m_day) {
+        m_day = date;
+        m_offsetMs = steadyOffset(date);
+    }
+    if (!m_offsetMs)
+        return QDateTime(date, time);
+    constexpr qint64 msPerDay = 86400000;
+    const qint64 localMs =
+        (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * msPerDay + time.msecsSinceStartOfDay();
+    return QDateTime::fromMSecsSinceEpoch(localMs - *m_offsetMs, Qt::LocalTime);
+}
+
+namespace {
+
+// The nearest of datetime's steps of 1/300 s: 0, 3, 7, 10, 13, ... 1000.
+int msecOnTick(int msec)
+{
+    const int ticks = (msec * 3 + 5) / 10;
+    return (ticks * 10 + 1) / 3;
+}
+
+// The stored form written digit by digit: Qt's date patterns cost more than
+// the statement that stores the value.
+QString storedText(QDate date, QTime time, int msec)
+{
+    char text[23];
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char('0' + value % 10);
+    };
+    put(0, date.year(), 4);
+    text[4] = '-';
+    put(5, date.month(), 2);
+    text[7] = '-';
+    put(8, date.day(), 2);
+    text[10] = ' ';
+    put(11, time.hour(), 2);
+    text[13] = ':';
+    put(14, time.minute(), 2);
+    text[16] = ':';
+    put(17, time.second(), 2);
+    if (msec == 0)
+        return QString::fromLatin1(text, 19);
+    text[19] = '.';
+    put(20, msec, 3);
+    return QString::fromLatin1(text, 23);
+}
+
+} // namespace
 
 QDateTime roundedToTicks(const QDateTime &when)
 {
     if (!when.isValid())
         return when;
-    const int msec = when.time().msec();
-    const int ticks = (msec * 3 + 5) / 10;    // nearest 1/300 s
-    const int rounded = (ticks * 10 + 1) / 3; // 0, 3, 7, 10, 13, ...
     const QTime whole(when.time().hour(), when.time().minute(), when.time().second());
-    return QDateTime(when.date(), whole).addMSecs(rounded);
+    return QDateTime(when.date(), whole).addMSecs(msecOnTick(when.time().msec()));
 }
 
 QString stored(const QDateTime &when)
 {
+    // Rounding within the second keeps a valid local time's date and time
+    // as they are: no date-time to rebuild.
+    if (when.isValid() && when.timeSpec() == Qt::LocalTime) {
+        const QDate date = when.date();
+        const QTime time = when.time();
+        const int msec = msecOnTick(time.msec());
+        if (msec < 1000 && date.year() >= 1000 && date.year() <= 9999)
+            return storedText(date, time, msec);
+    }
     const QDateTime t = roundedToTicks(when);
     return t.time().msec() == 0 ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                                 : t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 
@@ -34,7 +35,22 @@ QString stored(const QDateTime &when);
 QDateTime roundedToTicks(const QDateTime &when);
 // The stored form alone (fast); invalid for any other text.
 QDateTime fromStored(QStringView text);
+QDateTime fromStored(QByteArrayView utf8);
 bool hasStoredShape(QStringView text);
+
+// Reads the stored form of many date-times in turn (the rows of a result)
+// as fromStored does, cheaper: a local date-time built from its date and
+// time asks the C library to resolve it (mktime) each time, while on a day
+// whose offset from UTC stays the same the instant is plain arithmetic and
+// one localtime call builds the same date-time.
+class StoredReader {
+public:
+    QDateTime read(QByteArrayView utf8);
+
+private:
+    QDate m_day;
+    std::optional<qint64> m_offsetMs; // of m_day, none when the clock changes near it
+};
 // A number as a datetime: days since 1900-01-01, as SQL Server reads 0.
 QDateTime fromDays(double days);
 

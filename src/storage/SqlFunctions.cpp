@@ -144,6 +144,10 @@ QString storedDateTime(const QDateTime &when) { return SqlDates::stored(when.toL
 
 QDateTime parseStoredDateTime(const QString &text)
 {
+    // The stored form itself is read without Qt's ISO parser.
+    const QDateTime stored = SqlDates::fromStored(text);
+    if (stored.isValid())
+        return stored;
     QString iso = text.trimmed();
     if (iso.size() > 10 && iso.at(10) == QLatin1Char(' '))
         iso[10] = QLatin1Char('T');

@@ -3,7 +3,9 @@
 #include "tst_conformance.h"
 #include "tst_concurrency.h"
 #include "tst_erpscript.h"
+#include "tst_preparedstatements.h"
 #include "tst_semantics.h"
+#include "tst_storeddates.h"
 #include "tst_translator.h"
 
 #include <QCoreApplication>
@@ -26,5 +28,7 @@ int main(int argc, char **argv)
     run(CatalogueTest());
     run(ErpScriptTest());
     run(ConcurrencyTest());
+    run(PreparedStatementsTest());
+    run(StoredDatesTest());
     return failures;
 }

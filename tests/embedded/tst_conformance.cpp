@@ -121,6 +121,11 @@ void ConformanceTest::answersAsSqlServer_data()
     row("dmy with milliseconds, in steps of 1/300 s",
         {"SET DATEFORMAT dmy; Insert into C (Quando) values ('13/12/2026 10:00:00.456')"}, "Select Quando as v From C",
         "2026-12-13 10:00:00.457");
+    row(".998 rounds down to .997", {"SET DATEFORMAT dmy; Insert into C (Quando) values ('13/12/2026 10:00:00.998')"},
+        "Select Quando as v From C", "2026-12-13 10:00:00.997");
+    row(".999 rounds into the next day",
+        {"SET DATEFORMAT dmy; Insert into C (Quando) values ('31/12/2026 23:59:59.999')"}, "Select Quando as v From C",
+        "2027-01-01 00:00:00.000");
     row("ISO with T under dmy", {"SET DATEFORMAT dmy; Insert into C (Quando) values ('2026-12-11T12:00:00')"},
         "Select Quando as v From C", "2026-12-11 12:00:00.000");
     row("dmy dates sort as dates",

@@ -1,6 +1,7 @@
 // The embedded store file is never silently replaced: the program does not
 // create one, and a file deleted or replaced under it fails the next
-// statement instead of taking writes nobody will see.
+// statement (or the commit of the transaction it happened in) instead of
+// taking writes nobody will see.
 #include "storage/AppSettings.h"
 #include "storage/ConnectionProfile.h"
 #include "storage/DbError.h"
@@ -83,6 +84,32 @@ private Q_SLOTS:
             check.open();
             QCOMPARE(check.execute(QStringLiteral("SELECT COUNT(*) FROM T WHERE N = 3")).rows[0][0].toInt(), 0);
         }
+    }
+
+    void fileReplacedDuringTransaction_failsTheCommit()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Loja.db"));
+        makeStore(path, 1);
+        StoreConnection c(std::make_unique<EmbeddedEngine>(path, 5000, EmbeddedEngine::Missing::Refuse));
+        c.open();
+        c.beginBranchTransaction(QStringLiteral("1"));
+        c.execute(QStringLiteral("INSERT INTO T VALUES (3)"));
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(path + QLatin1String(suffix));
+        makeStore(path, 2);
+        c.execute(QStringLiteral("INSERT INTO T VALUES (3)"));
+        try {
+            c.commit();
+            QFAIL("a transaction committed into a store that is no longer there");
+        } catch (const DbError &e) {
+            QVERIFY(e.linkBroken());
+            QVERIFY2(e.message().contains(QStringLiteral("removido ou substituído")), qPrintable(e.message()));
+        }
+        QVERIFY(!c.inTransaction());
+        // The connection reopens on the store now at the path, which took none of it.
+        QCOMPARE(c.execute(QStringLiteral("SELECT COUNT(*) FROM T WHERE N = 3")).rows[0][0].toInt(), 0);
+        QCOMPARE(c.execute(QStringLiteral("SELECT N FROM T")).rows[0][0].toInt(), 2);
     }
 };
 

@@ -4,11 +4,13 @@
 #include "support/StoreFixture.h"
 
 #include "app/StartupSql.h"
+#include "grouping/AttendanceRecorder.h"
 #include "grouping/GroupingSql.h"
 #include "printing/ReportSql.h"
 #include "signin/Decifra_Senha.h"
 #include "signin/SignInSql.h"
 #include "storage/AppSettings.h"
+#include "storage/DbError.h"
 #include "storage/DbQuery.h"
 #include "storage/EmbeddedEngine.h"
 
@@ -88,6 +90,8 @@ private Q_SLOTS:
     void report_productsOnePerProductPriceAndFlag();
 
     void consultation_dateRangeStartsOneSecondAfterMidnight();
+
+    void finalization_marksAndLinksEachListedSaleOnce();
 
     void demo_pollingListsTodaysQualifyingSalesOfTheDemoOperator();
 };
@@ -507,6 +511,49 @@ void TestStoreStatements::consultation_dateRangeStartsOneSecondAfterMidnight()
     QCOMPARE(filter(first, last, QString()), (QList<int>{3, 2}));
     QCOMPARE(filter(first, last, QStringLiteral("10")), (QList<int>{2}));
     QCOMPARE(filter(last, first, QString()), QList<int>{});
+}
+
+void TestStoreStatements::finalization_marksAndLinksEachListedSaleOnce()
+{
+    PollingStore p;
+    p.store.provisionModuleTables();
+    for (int sequencia : {21, 22, 23})
+        p.store.addSale(p.sale(sequencia));
+    DbQuery number(p.store.connection()), writes(p.store.connection());
+    AttendanceRecorder::Attendance a;
+    a.codFilial = QStringLiteral("1");
+    a.ordemFilial = QString::number(PollingStore::ordemFilial);
+    a.operador = QStringLiteral("10");
+    a.obs = QStringLiteral("BALCAO");
+    const auto record = [&](const QStringList &sequences) {
+        a.sequences = sequences;
+        return AttendanceRecorder::record(p.store.connection(), number, writes, a);
+    };
+    const auto links = [&] {
+        const SqlResult r = p.store.exec(QStringLiteral(
+            "Select Ordem_Atendimento * 100 + Sequencia as l From QN_Agrupamento_Sequencias Order by l"));
+        return column(r, QStringLiteral("l"));
+    };
+
+    const AttendanceRecorder::Outcome first = record({QStringLiteral("21"), QStringLiteral("22")});
+    QCOMPARE(first.numero, 1);
+    // 21 is grouped by then and 24 is no sale: both left out.
+    const AttendanceRecorder::Outcome second =
+        record({QStringLiteral("21"), QStringLiteral("23"), QStringLiteral("24")});
+    QCOMPARE(second.numero, 2);
+    QCOMPARE(second.recorded, QStringList{QStringLiteral("23")});
+    QCOMPARE(second.taken, (QStringList{QStringLiteral("21"), QStringLiteral("24")}));
+    QCOMPARE(links(), (QList<int>{121, 122, 223}));
+    const SqlResult marks = p.store.exec(
+        QStringLiteral("Select Sequencia, Observacao From Movimento Where Ordem_Vendedor2 = 1 Order by Sequencia"));
+    QCOMPARE(column(marks, QStringLiteral("Sequencia")), (QList<int>{21, 22, 23}));
+    QCOMPARE(cell(marks, 2, QStringLiteral("Observacao")).toString(), QStringLiteral("Agrup.: 2 Obs.: BALCAO"));
+
+    // A sequence is a whole number or nothing of the attendance is written.
+    p.store.addSale(p.sale(25));
+    QVERIFY_THROWS_EXCEPTION(DbError, record({QStringLiteral("25"), QStringLiteral("26 or 1=1")}));
+    QCOMPARE(links(), (QList<int>{121, 122, 223}));
+    QCOMPARE(column(p.poll(), QStringLiteral("Sequencia")), QList<int>{25});
 }
 
 namespace {
