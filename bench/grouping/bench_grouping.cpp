@@ -14,6 +14,7 @@
 #include "salewriter/SaleWriter.h"
 #include "session/SessaoTerminal.h"
 #include "grouping/Attendance.h"
+#include "ui/Reactions.h"
 #include "grouping/AttendanceRecorder.h"
 #include "grouping/GroupingSql.h"
 #include "platform/Platform.h"
@@ -104,10 +105,10 @@ void BM_PollTick(benchmark::State &state)
     DM dm;
     dm.UniConnection1.setEngine(std::make_unique<EmbeddedEngine>(storePath()));
     dm.UniConnection1.open();
-    QTimer timer;
+    Reactions reactions(&window);
     Attendance::Hooks hooks;
     hooks.window = &window;
-    hooks.timerBuscaSeq = &timer;
+    hooks.reactions = &reactions;
     hooks.operatorCode = [] { return QStringLiteral("12"); };
     Attendance attendance(sessao, dm, tab, hooks);
     // The tick sends the poll to the store's thread; its answer finishes it.
@@ -122,7 +123,7 @@ void BM_PollTick(benchmark::State &state)
         if (attendance.UniQryBuscaSeq().recordCount() != kListed)
             state.SkipWithError("wrong row count");
     }
-    timer.stop();
+    attendance.stop();
 }
 
 // Each finalization groups the same sales afresh.

@@ -9,6 +9,7 @@
 // the window's thread.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_window_wait
 #include "grouping/Attendance.h"
+#include "ui/Reactions.h"
 #include "grouping/PrincipalTab.h"
 #include "salewriter/SaleWriter.h"
 #include "session/DM.h"
@@ -124,10 +125,10 @@ Held pollTick(StoreConnection::Threading threading, const QString &storePath)
     LateEngine &late = *engine;
     dm.UniConnection1.setEngine(std::move(engine));
     dm.UniConnection1.open();
-    QTimer timer;
+    Reactions reactions(&window);
     Attendance::Hooks hooks;
     hooks.window = &window;
-    hooks.timerBuscaSeq = &timer;
+    hooks.reactions = &reactions;
     hooks.operatorCode = [] { return QStringLiteral("12"); };
     Attendance attendance(sessao, dm, tab, hooks);
     int ticks = 0;
@@ -138,7 +139,7 @@ Held pollTick(StoreConnection::Threading threading, const QString &storePath)
     measure(tick, [&] { return !attendance.polling(); }); // opens the list
     late.late = true;
     const Held held = measure(tick, [&] { return !attendance.polling(); });
-    timer.stop();
+    attendance.stop();
     if (attendance.UniQryBuscaSeq().recordCount() != 5)
         std::fprintf(stderr, "poll: wrong row count %d\n", attendance.UniQryBuscaSeq().recordCount());
     return held;
@@ -154,16 +155,16 @@ Held silentLogin(StoreConnection::Threading threading, quint16 port)
     StoreConnection connection(threading);
     connection.setEngine(std::make_unique<OdbcEngine>(profile, options));
     bool answered = false;
-    return measure(
-        [&] {
-            try {
-                connection.open();
-            } catch (const DbError &) {
-                // The time-out is the answer.
-            }
-            answered = true;
-        },
-        [&] { return answered; });
+    // Opened as the start-up opens it: awaited, the window's thread free.
+    auto open = [](StoreConnection &c, bool &done) -> QCoro::Task<> {
+        try {
+            co_await c.openTask();
+        } catch (const DbError &) {
+            // The time-out is the answer.
+        }
+        done = true;
+    };
+    return measure([&] { open(connection, answered); }, [&] { return answered; });
 }
 
 void row(const char *what, const Held &window, const Held &store)

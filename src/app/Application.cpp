@@ -4,6 +4,7 @@
 #include "FrmPrincipal.h"
 #include "maintenance/Form2.h"
 #include "storage/AppSettings.h"
+#include "platform/DataPaths.h"
 #include "platform/Platform.h"
 #include "ui/Pictures.h"
 
@@ -12,6 +13,8 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+
+#include <memory>
 
 namespace Application {
 
@@ -35,19 +38,33 @@ void setUp()
     QApplication::setWindowIcon(QIcon(Pictures::appIcon()));
 }
 
+int exec(const AppSettings &settings)
+{
+    auto form = std::make_unique<FrmPrincipal>(settings);
+    auto dm = std::make_unique<DM>();
+    auto *form2 = new Form2(form.get());
+    form->attach(dm.get(), form2);
+    form->setQuitOnEnd(true);
+    form->show();
+    const int status = QApplication::exec();
+    // Whatever ended the loop, the timers and the update check stop first.
+    if (!form->endRequested())
+        form->endProgram();
+    // The window and its subsystems go before the store they use; the
+    // store's close is bounded.
+    form.reset();
+    dm.reset();
+    return status;
+}
+
 int run(int argc, char *argv[])
 {
+    // The print engine's spool files go to the terminal's own folder: set
+    // before any thread can read the environment.
+    DataPaths::usePrivateTempFolder();
     QApplication app(argc, argv);
     setUp();
-    const AppSettings settings = AppSettings::loadDefault();
-
-    FrmPrincipal form(settings);
-    DM dm;
-    Form2 form2(&form);
-    form.attach(&dm, &form2);
-    form.setQuitOnEnd(true);
-    form.show();
-    return app.exec();
+    return exec(AppSettings::loadDefault());
 }
 
 } // namespace Application

@@ -23,6 +23,7 @@
 #include "storage/DbError.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
+#include "ui/Reactions.h"
 #include "ui/Widgets.h"
 
 #include <QApplication>
@@ -54,10 +55,8 @@ FrmPrincipal::FrmPrincipal(const AppSettings &settings, QWidget *parent)
     m_popupMenu = new QMenu(this);
     m_popupMenu->setObjectName(QStringLiteral("PopupMenu1"));
 
-    m_timerBuscaSeq = makeTimer("TimerBuscaSeq", 3000);
-    m_timerAbertura = makeTimer("TimerAbertura", 1000);
+    m_reactions = new Reactions(this, this);
     m_timerMonitoraComandos = makeTimer("TimerMonitoraComandos", 10000);
-    m_timeVerificaConexao = makeTimer("TimeVerificaConexao", 4000);
 
     wire();
     qApp->installEventFilter(this);
@@ -103,38 +102,44 @@ void FrmPrincipal::buildPanels()
     m_login->PnlLogin->raise();
 }
 
+void FrmPrincipal::react(const char *name, std::function<QCoro::Task<>()> reaction)
+{
+    m_reactions->run(QLatin1String(name), std::move(reaction));
+}
+
+void FrmPrincipal::reactPlain(const char *name, std::function<void()> reaction)
+{
+    m_reactions->runPlain(QLatin1String(name), std::move(reaction));
+}
+
 void FrmPrincipal::attach(DM *dm, Form2 *form2)
 {
     m_dm = dm;
     m_form2 = form2;
+    const auto log = [this](const QString &line) { logError(line); };
 
-    SignIn::Hooks hooks;
-    hooks.window = this;
-    hooks.timerAbertura = m_timerAbertura;
-    hooks.timeVerificaConexao = m_timeVerificaConexao;
-    hooks.timerBuscaSeq = m_timerBuscaSeq;
-    hooks.log = [this](const QString &line) { logError(line); };
-    hooks.endProgram = [this] { endProgram(); };
-    hooks.signedOut = [this] { m_attendance->signedOut(); };
-    hooks.operatorNamed = [this](const QString &nome) {
+    m_signIn = new SignIn(m_sessao, *m_dm, *m_login, *m_closing, m_settings, {this, m_reactions, log});
+    connect(m_signIn, &SignIn::endRequested, this, &FrmPrincipal::endProgram);
+    connect(m_signIn, &SignIn::operatorNamed, this, [this](const QString &nome) {
         m_about->LblNomeUsuario->setText(nome);
         setWindowTitle(nome);
-    };
-    hooks.setParametrosVisible = [this](bool visible) { m_tabs->setTabVisible(m_tabs->TabParametros, visible); };
-    hooks.showParametros = [this] { m_tabs->PageControl1->setCurrentWidget(m_tabs->TabParametros); };
-    m_signIn = new SignIn(m_sessao, *m_dm, *m_login, *m_closing, m_settings, hooks);
+    });
+    connect(m_signIn, &SignIn::parametrosVisible, this,
+            [this](bool visible) { m_tabs->setTabVisible(m_tabs->TabParametros, visible); });
+    connect(m_signIn, &SignIn::parametrosWanted, this,
+            [this] { m_tabs->PageControl1->setCurrentWidget(m_tabs->TabParametros); });
+    connect(m_signIn, &SignIn::updateCheckDue, this, &FrmPrincipal::TimerAberturaTimer);
 
-    m_update = new UpdateReactions(
-        m_principal->ProgressBar1, m_form2, [this](const QString &line) { logError(line); }, m_settings, this);
+    m_update = new UpdateReactions(m_principal->ProgressBar1, m_form2, *m_reactions, log, m_settings, this);
 
     m_report = std::make_unique<ReportProducer>(ReportSetup{}, m_settings.makerSupportPhone);
-    m_report->setLog([this](const QString &line) { logError(line); });
+    m_report->setLog(log);
     m_report->setJobWatchMs(m_settings.printJobWatchSeconds * 1000);
     Attendance::Hooks grouping;
     grouping.window = this;
-    grouping.timerBuscaSeq = m_timerBuscaSeq;
+    grouping.reactions = m_reactions;
     grouping.report = m_report.get();
-    grouping.log = [this](const QString &line) { logError(line); };
+    grouping.log = log;
     grouping.leaveStayOnTop = [this] { leaveStayOnTop(); };
     grouping.restoreWindow = [this] {
         showNormal();
@@ -145,36 +150,39 @@ void FrmPrincipal::attach(DM *dm, Form2 *form2)
     grouping.operatorName = [this] { return m_about->LblNomeUsuario->text(); };
     grouping.signedIn = [this] { return m_signIn->signedIn(); };
     m_attendance = new Attendance(m_sessao, *m_dm, *m_principal, grouping);
-    auto attend = [this](auto reaction) {
-        return [this, reaction] { guarded(this, [&] { (m_attendance->*reaction)(); }); };
-    };
-    connect(m_timerBuscaSeq, &QTimer::timeout, this, attend(&Attendance::TimerBuscaSeqTimer));
-    connect(m_principal->PnlAcionamento, &ClickLabel::clicked, this, attend(&Attendance::PnlAcionamentoClick));
-    connect(m_principal->PnlAguardando, &ClickLabel::clicked, this, attend(&Attendance::PnlAguardandoClick));
-    connect(m_about->BtnZeraSequencias, &QPushButton::clicked, this, attend(&Attendance::BtnZeraSequenciasClick));
+    connect(m_signIn, &SignIn::signedOut, m_attendance, &Attendance::signedOut);
+    connect(m_principal->PnlAcionamento, &ClickLabel::clicked, this,
+            [this] { react("PnlAcionamentoClick", [this] { return m_attendance->PnlAcionamentoClick(); }); });
+    connect(m_principal->PnlAguardando, &ClickLabel::clicked, this,
+            [this] { react("PnlAguardandoClick", [this] { return m_attendance->PnlAguardandoClick(); }); });
+    connect(m_about->BtnZeraSequencias, &QPushButton::clicked, this,
+            [this] { react("BtnZeraSequenciasClick", [this] { return m_attendance->BtnZeraSequenciasClick(); }); });
 
     // Consultation and reprint: the "Consultas" tab, its side windows, F12.
     m_consultation = new Consultation(m_sessao, *m_dm, *m_consultas, m_settings,
-                                      {this, m_report.get(), [this] { leaveStayOnTop(); }});
+                                      {this, m_reactions, m_report.get(), [this] { leaveStayOnTop(); }});
 
-    auto route = [this](auto reaction) {
-        return [this, reaction] { guarded(this, [&] { (m_signIn->*reaction)(); }); };
-    };
     connect(m_login->EdtCodUsuario, &ExitLineEdit::exited, this, [this] {
         // Hiding the sign-in panel moves the focus too; that is no exit.
         if (m_login->PnlLogin->isVisible())
-            guarded(this, [this] { m_signIn->EdtCodUsuarioExit(); });
+            react("EdtCodUsuarioExit", [this] { return m_signIn->EdtCodUsuarioExit(); });
     });
-    connect(m_login->ImgConfirmarAcesso, &ClickLabel::clicked, this, route(&SignIn::ImgConfirmarAcessoClick));
-    connect(m_login->Image5, &ClickLabel::clicked, this, route(&SignIn::Image5Click));
-    connect(m_topBar->PnlDeslogar, &ClickLabel::clicked, this, route(&SignIn::PnlDeslogarClick));
-    connect(m_topBar->PnlFechar, &ClickLabel::clicked, this, route(&SignIn::PnlFecharClick));
-    connect(m_closing->BtnCancelaSaida, &QPushButton::clicked, this, route(&SignIn::BtnCancelaSaidaClick));
-    connect(m_closing->BtnConfirmaSaida, &QPushButton::clicked, this, route(&SignIn::BtnConfirmaSaidaClick));
+    connect(m_login->ImgConfirmarAcesso, &ClickLabel::clicked, this,
+            [this] { react("ImgConfirmarAcessoClick", [this] { return m_signIn->ImgConfirmarAcessoClick(); }); });
+    connect(m_login->Image5, &ClickLabel::clicked, this,
+            [this] { reactPlain("Image5Click", [this] { m_signIn->Image5Click(); }); });
+    connect(m_topBar->PnlDeslogar, &ClickLabel::clicked, this,
+            [this] { react("PnlDeslogarClick", [this] { return m_signIn->PnlDeslogarClick(); }); });
+    connect(m_topBar->PnlFechar, &ClickLabel::clicked, this,
+            [this] { reactPlain("PnlFecharClick", [this] { m_signIn->PnlFecharClick(); }); });
+    connect(m_closing->BtnCancelaSaida, &QPushButton::clicked, this,
+            [this] { reactPlain("BtnCancelaSaidaClick", [this] { m_signIn->BtnCancelaSaidaClick(); }); });
+    connect(m_closing->BtnConfirmaSaida, &QPushButton::clicked, this,
+            [this] { react("BtnConfirmaSaidaClick", [this] { return m_signIn->BtnConfirmaSaidaClick(); }); });
 
     m_dm->UniConnection1.setLinkObserver(
         [this](StoreConnection::LinkEvent event, const QString &detail) { showLinkEvent(int(event), detail); });
-    m_dm->UniConnection1.setBusyObserver([this](bool busy) { showStoreBusy(busy); });
+    connect(m_reactions, &Reactions::busyNoticed, this, &FrmPrincipal::showStoreBusy);
     watchEndRequests();
 }
 
@@ -197,8 +205,8 @@ void FrmPrincipal::showLinkEvent(int event, const QString &detail)
     }
 }
 
-// A reaction waiting on the store long enough to be noticed shows the busy
-// picture and cursor; the keys and clicks made meanwhile run after it.
+// A reaction running long enough to be noticed shows the busy picture and
+// cursor; the keys and clicks made meanwhile run after it or are dropped.
 void FrmPrincipal::showStoreBusy(bool busy)
 {
     if (busy) {
@@ -214,12 +222,13 @@ void FrmPrincipal::showStoreBusy(bool busy)
 }
 
 // The session's end and the system's termination signals close without
-// asking: nobody is there to answer the confirmation.
+// asking: nobody is there to answer the confirmation. They wait for the
+// reaction running now, so that it ends whole.
 void FrmPrincipal::watchEndRequests()
 {
     auto closeNow = [this] {
         if (!m_endRequested)
-            guarded(this, [this] { m_signIn->closeWithoutAsking(); });
+            react("closeWithoutAsking", [this] { return m_signIn->closeWithoutAsking(); });
     };
     connect(new TerminationWatcher(this), &TerminationWatcher::terminationRequested, this, closeNow);
 #ifndef QT_NO_SESSIONMANAGER
@@ -237,7 +246,7 @@ void FrmPrincipal::closeEvent(QCloseEvent *event)
     }
     event->ignore();
     if (m_signIn)
-        guarded(this, [this] { m_signIn->PnlFecharClick(); });
+        reactPlain("PnlFecharClick", [this] { m_signIn->PnlFecharClick(); });
 }
 
 DM &FrmPrincipal::dm() const
@@ -248,20 +257,21 @@ DM &FrmPrincipal::dm() const
 
 void FrmPrincipal::wire()
 {
-    connect(m_topBar->PnlMinimizar, &ClickLabel::clicked, this,
-            [this] { guarded(this, [this] { PnlMinimizarClick(); }); });
-    connect(m_principal->BitBtn5, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn5Click(); }); });
-    connect(m_about->BitBtn6, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn6Click(); }); });
+    // Only what touches no store and waits for nothing runs at once.
+    connect(m_topBar->PnlMinimizar, &ClickLabel::clicked, this, [this] { PnlMinimizarClick(); });
+    connect(m_principal->BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
+    connect(m_about->BitBtn6, &QPushButton::clicked, this, [this] { BitBtn6Click(); });
     connect(m_about->ImgHelpDesk2, &ClickLabel::clicked, this,
-            [this] { guarded(this, [this] { ImgHelpDesk2Click(); }); });
-    connect(m_login->Image1, &ClickLabel::clicked, this, [this] { guarded(this, [this] { ImgHelpDesk2Click(); }); });
+            [this] { reactPlain("ImgHelpDesk2Click", [this] { ImgHelpDesk2Click(); }); });
+    connect(m_login->Image1, &ClickLabel::clicked, this,
+            [this] { reactPlain("ImgHelpDesk2Click", [this] { ImgHelpDesk2Click(); }); });
     connect(m_parametros->SpeedButton3, &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { SpeedButton3Click(); }); });
+            [this] { reactPlain("SpeedButton3Click", [this] { SpeedButton3Click(); }); });
     connect(m_parametros->SpeedButton4, &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { SpeedButton4Click(); }); });
-    connect(m_timerAbertura, &QTimer::timeout, this, [this] { guarded(this, [this] { TimerAberturaTimer(); }); });
+            [this] { reactPlain("SpeedButton4Click", [this] { SpeedButton4Click(); }); });
     if (auto *post = findChild<QPushButton *>(QStringLiteral("DBNavigator1Post")))
-        connect(post, &QPushButton::clicked, this, [this] { guarded(this, [this] { m_profileEditor->post(); }); });
+        connect(post, &QPushButton::clicked, this,
+                [this] { reactPlain("DBNavigator1Post", [this] { m_profileEditor->post(); }); });
 }
 
 void FrmPrincipal::FormCreate() { resize(320, height()); }
@@ -272,11 +282,10 @@ void FrmPrincipal::showEvent(QShowEvent *event)
     if (m_startupDone)
         return;
     m_startupDone = true;
-    FormShow();
-    Q_EMIT startupFinished();
+    react("FormShow", [this] { return FormShow(); });
 }
 
-void FrmPrincipal::FormShow()
+QCoro::Task<> FrmPrincipal::FormShow()
 {
     StartupView view;
     view.window = this;
@@ -294,7 +303,10 @@ void FrmPrincipal::FormShow()
     view.timerMonitoraComandos = m_timerMonitoraComandos;
     view.log = [this](const QString &line) { logError(line); };
     view.requestEnd = [this] { requestEnd(); };
-    Startup(m_sessao, dm(), m_settings, view).FormShow();
+    Startup startup(m_sessao, dm(), m_settings, view);
+    co_await startup.FormShow();
+    m_startupFinished = true;
+    Q_EMIT startupFinished();
     if (m_endRequested)
         QTimer::singleShot(0, this, &FrmPrincipal::endProgram);
 }
@@ -304,7 +316,12 @@ void FrmPrincipal::requestEnd() { m_endRequested = true; }
 void FrmPrincipal::endProgram()
 {
     m_endRequested = true;
-    m_timerBuscaSeq->stop();
+    m_reactions->close();
+    m_timerMonitoraComandos->stop();
+    if (m_attendance)
+        m_attendance->stop();
+    if (m_update)
+        m_update->EvAppUpdate1.Abort();
     hide();
     Q_EMIT programEnded();
     if (m_quitOnEnd)
@@ -315,9 +332,11 @@ void FrmPrincipal::logError(const QString &message) { m_log->logError(message); 
 
 // A key the focused control leaves unhandled travels up through every
 // parent, and this filter sees it at each level: it acts at the first only.
+// Whatever Qt delivers to this window counts, active or not: after a print
+// or a preview the window system may not have given the activation back.
 bool FrmPrincipal::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && isActiveWindow() && watched->isWidgetType()
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this && watched == keyReceiver()) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (confirmationKeys(key))
@@ -357,37 +376,35 @@ bool FrmPrincipal::confirmationKeys(QKeyEvent *event)
 
 void FrmPrincipal::FormKeyDown(QKeyEvent *event)
 {
-    guarded(this, [&] {
-        switch (event->key()) {
-        case Qt::Key_Escape:
-        case Qt::Key_F11:
-            PnlMinimizarClick();
-            break;
-        case Qt::Key_F3:
-            // Only the "Principal" tab holds the field; elsewhere F3 does nothing.
-            if (m_tabs->PageControl1->currentWidget() == m_tabs->TabPrincipal)
-                m_principal->EdtObs->setFocus(Qt::OtherFocusReason);
-            break;
-        case Qt::Key_F4:
-            if (m_signIn)
-                m_signIn->PnlFecharClick();
-            break;
-        case Qt::Key_F5:
-            if (m_attendance)
-                m_attendance->PnlAcionamentoClick();
-            break;
-        case Qt::Key_F6:
-            if (m_signIn)
-                m_signIn->PnlDeslogarClick();
-            break;
-        case Qt::Key_F12:
-            if (m_consultation)
-                m_consultation->ImgBuscaSeqClick();
-            break;
-        default:
-            break;
-        }
-    });
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_F11:
+        PnlMinimizarClick();
+        break;
+    case Qt::Key_F3:
+        // Only the "Principal" tab holds the field; elsewhere F3 does nothing.
+        if (m_tabs->PageControl1->currentWidget() == m_tabs->TabPrincipal)
+            m_principal->EdtObs->setFocus(Qt::OtherFocusReason);
+        break;
+    case Qt::Key_F4:
+        if (m_signIn)
+            reactPlain("PnlFecharClick", [this] { m_signIn->PnlFecharClick(); });
+        break;
+    case Qt::Key_F5:
+        if (m_attendance)
+            react("PnlAcionamentoClick", [this] { return m_attendance->PnlAcionamentoClick(); });
+        break;
+    case Qt::Key_F6:
+        if (m_signIn)
+            react("PnlDeslogarClick", [this] { return m_signIn->PnlDeslogarClick(); });
+        break;
+    case Qt::Key_F12:
+        if (m_consultation)
+            reactPlain("ImgBuscaSeqClick", [this] { m_consultation->ImgBuscaSeqClick(); });
+        break;
+    default:
+        break;
+    }
 }
 
 void FrmPrincipal::PnlMinimizarClick() { showMinimized(); }
@@ -412,8 +429,7 @@ void FrmPrincipal::SpeedButton4Click()
 
 void FrmPrincipal::TimerAberturaTimer()
 {
-    m_timerAbertura->stop();
-    if (m_update)
+    if (m_update && !m_endRequested)
         m_update->start();
 }
 
@@ -427,4 +443,14 @@ void FrmPrincipal::leaveStayOnTop()
     // Changing the flags of a shown window hides it.
     if (wasVisible)
         wasMinimized ? showMinimized() : show();
+    if (wasVisible && !wasMinimized)
+        takeActivation();
+}
+
+void FrmPrincipal::takeActivation()
+{
+    if (!isVisible() || isMinimized())
+        return;
+    raise();
+    activateWindow();
 }

@@ -3,8 +3,10 @@
 #include "session/SessaoTerminal.h"
 #include "storage/AppSettings.h"
 
+#include <QCoroTask>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class Attendance;
@@ -14,6 +16,7 @@ class Form2;
 class ProfileEditor;
 class QMenu;
 class QTimer;
+class Reactions;
 class ReportProducer;
 class SignIn;
 class TerminalLock;
@@ -46,10 +49,16 @@ public:
     const AppSettings &settings() const { return m_settings; }
 
     bool startupDone() const { return m_startupDone; }
+    // The start-up sequence has run to its end.
+    bool startupFinishedNow() const { return m_startupFinished; }
+    // One reaction at a time: every key, click, tick and reply starts here.
+    Reactions &reactions() const { return *m_reactions; }
     bool endRequested() const { return m_endRequested; }
     // Asks for the end of the program once the current reaction returns.
     void requestEnd();
-    // Ends the program: the message loop stops when the entry point runs it.
+    // Ends the program: the timers stop, the update check is aborted, no
+    // reaction starts any more, and the message loop stops when the entry
+    // point runs it.
     void endProgram();
     void setQuitOnEnd(bool quit) { m_quitOnEnd = quit; }
     SignIn *signIn() const { return m_signIn; }
@@ -60,7 +69,7 @@ public:
     void logError(const QString &message);
 
     void FormCreate();
-    void FormShow();
+    QCoro::Task<> FormShow();
     void FormKeyDown(QKeyEvent *event);
     void PnlMinimizarClick();
     void BitBtn5Click();
@@ -69,9 +78,15 @@ public:
     void SpeedButton3Click();
     void SpeedButton4Click();
     void TimerAberturaTimer();
+    // Starts a reaction through the gate.
+    void react(const char *name, std::function<QCoro::Task<>()> reaction);
+    void reactPlain(const char *name, std::function<void()> reaction);
 
-    // Leaves the always-on-top mode for good (before a report).
+    // Leaves the always-on-top mode for good (before a report), and takes
+    // the activation back so that its keys keep working.
     void leaveStayOnTop();
+    // Back in front with the keyboard's focus (after a print or a preview).
+    void takeActivation();
 
 Q_SIGNALS:
     void startupFinished();
@@ -95,10 +110,8 @@ private:
     AppSettings m_settings;
     SessaoTerminal m_sessao;
 
-    QTimer *m_timerBuscaSeq = nullptr;
-    QTimer *m_timerAbertura = nullptr;
+    Reactions *m_reactions = nullptr;
     QTimer *m_timerMonitoraComandos = nullptr;
-    QTimer *m_timeVerificaConexao = nullptr;
 
     std::unique_ptr<TopBar> m_topBar;
     std::unique_ptr<ClosingPanel> m_closing;
@@ -115,6 +128,7 @@ private:
     ProfileEditor *m_profileEditor = nullptr;
     QMenu *m_popupMenu = nullptr;
     bool m_startupDone = false;
+    bool m_startupFinished = false;
     bool m_endRequested = false;
     bool m_quitOnEnd = false;
     bool m_idleShownBeforeWait = true; // the idle picture, before a long wait on the store

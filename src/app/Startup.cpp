@@ -91,17 +91,16 @@ bool Startup::takeTerminal()
         m_view.requestEnd();
         return false;
     }
-    QDir temp(DataPaths::reportTempFolder());
-    temp.removeRecursively();
+    DataPaths::resetPrivateTempFolder();
     return true;
 }
 
-void Startup::FormShow()
+QCoro::Task<> Startup::FormShow()
 {
     SessaoTerminal &s = m_sessao;
     QWidget *const window = m_view.window;
     if (!takeTerminal())
-        return;
+        co_return;
 
     // Steps before the two blocks have no handling of their own: a failure
     // is reported and the rest of the sequence does not run.
@@ -137,22 +136,15 @@ void Startup::FormShow()
         }
     });
     if (!prepared)
-        return;
+        co_return;
 
     // A run that died with the grouping printer as the default left the
     // printer to put back: it comes back before the default is read.
     m_journalledDefault = PrinterJournal::recover();
 
     localParametersBlock();
-    storeBlock();
-
-    // An earlier run ended between recording an attendance and printing it.
-    if (const int unprinted = PendingReport::read()) {
-        const QString notice = PendingReport::notice(unprinted);
-        m_view.log(notice);
-        Messages::info(window, notice);
-        PendingReport::clear();
-    }
+    co_await storeBlock();
+    co_await tellUnprinted();
 
     m_view.login->PnlLogin->setGeometry(window->rect());
     m_view.login->ImgLogin->setGeometry(m_view.login->PnlLogin->rect());
@@ -192,24 +184,57 @@ void Startup::localParametersBlock()
     }
 }
 
-void Startup::storeBlock()
+// An earlier run ended between the commit of an attendance and the print
+// of its list: named when the store holds it, dropped when the commit never
+// happened. Without the store the note waits for a start that reaches it.
+QCoro::Task<> Startup::tellUnprinted()
+{
+    const PendingReport::Note note = PendingReport::read();
+    if (note.atendimento == 0 || !m_sessao.Ping_OK)
+        co_return;
+    bool recorded = true;
+    try {
+        recorded = co_await PendingReport::recorded(m_dm.UniConnection1, note);
+    } catch (const std::exception &e) {
+        m_view.log(QStringLiteral("Não foi possível conferir o agrupamento %1 pendente de impressão: %2")
+                       .arg(note.atendimento)
+                       .arg(errorText(e)));
+        co_return;
+    }
+    PendingReport::clear();
+    if (!recorded)
+        co_return;
+    const QString notice = PendingReport::notice(note.atendimento);
+    m_view.log(notice);
+    Messages::info(m_view.window, notice);
+}
+
+QCoro::Task<> Startup::storeBlock()
 {
     LoginPanel &login = *m_view.login;
     MainTabs &tabs = *m_view.tabs;
     SessaoTerminal &s = m_sessao;
     DM &dm = m_dm;
     try {
-        dm.UniConnection1.setEngine(StoreConnection::makeEngine(m_settings, profileFrom(s)));
-        dm.UniConnection1.open();
-        if (!dm.UniConnection1.isConnected())
-            return;
+        StoreConnection &connection = dm.UniConnection1;
+        // Arguments are named first: GCC 12 mishandles temporaries in an awaited call.
+        std::unique_ptr<StoreEngine> engine = StoreConnection::makeEngine(m_settings, profileFrom(s));
+        co_await connection.setEngineTask(std::move(engine));
+        co_await connection.openTask();
+        if (!co_await connection.isConnectedTask())
+            co_return;
         m_view.timerMonitoraComandos->start();
         m_view.principal->StatusBar1->setText(QStringLiteral("Conectado em ") + serverText());
         login.showStatus(QStringLiteral("Conectado"));
-        ModuleTables(dm.UniConnection1, dm.UniQuery1).CriaTabelasModulo();
-        loadBranch();
-        loadPrinters();
-        removeStaleTerminalRow();
+        // The upkeep of the module's tables runs whole on the store's thread.
+        const std::function<void()> upkeep = [&connection] {
+            DbQuery q(connection);
+            ModuleTables(connection, q).CriaTabelasModulo();
+        };
+        co_await connection.runTogetherTask(upkeep);
+        co_await loadBranch();
+        co_await loadPrinters();
+        co_await removeStaleTerminalRow();
         // A journalled default the print system could not take back yet
         // stays the one to restore. Otherwise the sign-in reads the default
         // (SignIn::readDefaultPrinter): the print system is not loaded to
@@ -248,16 +273,16 @@ void Startup::showFailure(const QString &status, const QString &reason)
 // This program holds the terminal, so a register row of it can only be left
 // by an earlier run that ended without closing; the sign-in registers it
 // afresh. A failure here is logged and the start goes on.
-void Startup::removeStaleTerminalRow()
+QCoro::Task<> Startup::removeStaleTerminalRow()
 {
     if (m_sessao.Cod_Terminal.isEmpty() || m_sessao.Cod_Filial.isEmpty())
-        return;
+        co_return;
     try {
         DbQuery &q = m_dm.UniQuery1;
         q.close();
         q.clearSql();
         q.addSql(SignInSql::terminalDelete(m_sessao.Cod_Filial, m_sessao.Cod_Terminal));
-        q.execute();
+        co_await q.executeTask();
     } catch (const std::exception &e) {
         m_view.log(QStringLiteral("Não foi possível liberar o registro deixado por uma execução anterior deste "
                                   "terminal: ")
@@ -265,14 +290,14 @@ void Startup::removeStaleTerminalRow()
     }
 }
 
-void Startup::loadBranch()
+QCoro::Task<> Startup::loadBranch()
 {
     SessaoTerminal &s = m_sessao;
     DbQuery &q = m_dm.UniQuery1;
     q.close();
     q.clearSql();
     q.addSql(StartupSql::filial(s.Cod_Filial));
-    q.open();
+    co_await q.openTask();
     if (!q.isEmpty()) {
         FilialInfo &f = s.Filial;
         f.Ordem = q.text(QStringLiteral("Ordem"));
@@ -297,7 +322,7 @@ void Startup::loadBranch()
     }
 }
 
-void Startup::loadPrinters()
+QCoro::Task<> Startup::loadPrinters()
 {
     SessaoTerminal &s = m_sessao;
     DbQuery &q = m_dm.UniQuery1;
@@ -305,7 +330,7 @@ void Startup::loadPrinters()
     q.clearSql();
     q.addSql(StartupSql::impressoras(s.Filial.Ordem));
     q.bind(QStringLiteral(":computador"), s.Nome_Computador);
-    q.open();
+    co_await q.openTask();
     if (!q.isEmpty()) {
         s.Impressora_Agrupamento = q.text(QStringLiteral("Impressora_Agrupamento"));
         s.Exibe_Preview = q.text(QStringLiteral("Exibe_Preview"));

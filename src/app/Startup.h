@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 
 #include <functional>
@@ -41,17 +42,18 @@ struct StartupView {
 class Startup {
 public:
     Startup(SessaoTerminal &sessao, DM &dm, const AppSettings &settings, StartupView view);
-    void FormShow();
+    QCoro::Task<> FormShow();
 
 private:
     void localParametersBlock();
-    void storeBlock();
-    void loadBranch();
-    void loadPrinters();
+    QCoro::Task<> storeBlock();
+    QCoro::Task<> loadBranch();
+    QCoro::Task<> loadPrinters();
+    QCoro::Task<> tellUnprinted();
     QString serverText() const;
     void showFailure(const QString &status, const QString &reason);
     bool takeTerminal();
-    void removeStaleTerminalRow();
+    QCoro::Task<> removeStaleTerminalRow();
 
     SessaoTerminal &m_sessao;
     DM &m_dm;

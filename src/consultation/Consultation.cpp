@@ -12,6 +12,7 @@
 #include "storage/AppSettings.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
+#include "ui/Reactions.h"
 #include "ui/Widgets.h"
 
 #include <QDateEdit>
@@ -67,29 +68,39 @@ Consultation::Consultation(SessaoTerminal &sessao, DM &dm, ConsultasTab &tab, co
     wire();
 }
 
+void Consultation::react(const char *name, QCoro::Task<> (Consultation::*reaction)())
+{
+    m_hooks.reactions->run(QLatin1String(name), [this, reaction] { return (this->*reaction)(); });
+}
+
 void Consultation::wire()
 {
-    QWidget *parent = m_hooks.window;
-    const auto on = [this, parent](auto reaction) {
-        return [this, parent, reaction] { guarded(parent, [&] { (this->*reaction)(); }); };
+    const auto on = [this](const char *name, QCoro::Task<> (Consultation::*reaction)()) {
+        return [this, name, reaction] { react(name, reaction); };
     };
-    connect(m_tab.BitBtn8, &QPushButton::clicked, this, on(&Consultation::BitBtn8Click));
-    connect(m_tab.BtnReimpressao, &QPushButton::clicked, this, on(&Consultation::BtnReimpressaoClick));
-    connect(m_tab.ImgBuscaSeq, &ClickLabel::clicked, this, on(&Consultation::ImgBuscaSeqClick));
-    connect(m_tab.LBoxAtendimentos, &QListWidget::itemSelectionChanged, this, on(&Consultation::LBoxAtendimentosClick));
+    connect(m_tab.BitBtn8, &QPushButton::clicked, this, on("BitBtn8Click", &Consultation::BitBtn8Click));
+    connect(m_tab.BtnReimpressao, &QPushButton::clicked, this,
+            on("BtnReimpressaoClick", &Consultation::BtnReimpressaoClick));
+    connect(m_tab.ImgBuscaSeq, &ClickLabel::clicked, this, [this] {
+        m_hooks.reactions->runPlain(QStringLiteral("ImgBuscaSeqClick"), [this] { ImgBuscaSeqClick(); });
+    });
+    connect(m_tab.LBoxAtendimentos, &QListWidget::itemSelectionChanged, this,
+            on("LBoxAtendimentosClick", &Consultation::LBoxAtendimentosClick));
     connect(m_tab.LBoxFiltraSeqEfetivadas, &QListWidget::itemSelectionChanged, this,
-            on(&Consultation::LBoxFiltraSeqEfetivadasClick));
+            on("LBoxFiltraSeqEfetivadasClick", &Consultation::LBoxFiltraSeqEfetivadasClick));
     connect(m_tab.LBoxFiltraSeqEfetivadas, &QListWidget::itemDoubleClicked, this,
-            on(&Consultation::LBoxFiltraSeqEfetivadasDblClick));
+            on("LBoxFiltraSeqEfetivadasDblClick", &Consultation::LBoxFiltraSeqEfetivadasDblClick));
     connect(m_tab.LBoxFiltraSeqDesefetivadas, &QListWidget::itemSelectionChanged, this,
-            on(&Consultation::LBoxFiltraSeqDesefetivadasClick));
-    connect(m_tab.Edit1, &ExitLineEdit::exited, this, [this, on] {
+            on("LBoxFiltraSeqDesefetivadasClick", &Consultation::LBoxFiltraSeqDesefetivadasClick));
+    connect(m_tab.Edit1, &ExitLineEdit::exited, this, [this] {
         // Hiding the panel moves the focus too; that is no exit.
         if (m_tab.PnlAutorizaReimpressao->isVisible())
-            on (&Consultation::Edit1Exit)();
+            react("Edit1Exit", &Consultation::Edit1Exit);
     });
-    connect(m_tab.Image2, &ClickLabel::clicked, this, on(&Consultation::Image2Click));
-    connect(m_tab.Image3, &ClickLabel::clicked, this, on(&Consultation::Image3Click));
+    connect(m_tab.Image2, &ClickLabel::clicked, this, on("Image2Click", &Consultation::Image2Click));
+    connect(m_tab.Image3, &ClickLabel::clicked, this, [this] {
+        m_hooks.reactions->runPlain(QStringLiteral("Image3Click"), [this] { Image3Click(); });
+    });
 
     m_tab.TabAtendimentos->installEventFilter(this);
     m_tab.LBoxAtendimentos->installEventFilter(this);
@@ -112,14 +123,14 @@ bool Consultation::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_tab.LBoxAtendimentos && enterDown) {
         // With no entry selected Enter does nothing.
         if (!selectedText(m_tab.LBoxAtendimentos).isEmpty()) {
-            guarded(m_hooks.window, [this] { LBoxAtendimentosClick(); });
+            react("LBoxAtendimentosClick", &Consultation::LBoxAtendimentosClick);
             m_tab.BtnReimpressao->setFocus(Qt::OtherFocusReason);
         }
         return true;
     }
     if (watched == m_tab.LBoxFiltraSeqEfetivadas && enterDown) {
         if (!selectedText(m_tab.LBoxFiltraSeqEfetivadas).isEmpty())
-            guarded(m_hooks.window, [this] { LBoxFiltraSeqEfetivadasDblClick(); });
+            react("LBoxFiltraSeqEfetivadasDblClick", &Consultation::LBoxFiltraSeqEfetivadasDblClick);
         return true;
     }
     // The release panel reacts when Enter is let go, so that the key that
@@ -129,18 +140,18 @@ bool Consultation::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (watched == m_tab.Edit2 && enterUp && !m_tab.Edit2->text().isEmpty()) {
-        guarded(m_hooks.window, [this] { Image2Click(); });
+        react("Image2Click", &Consultation::Image2Click);
         return true;
     }
     return QObject::eventFilter(watched, event);
 }
 
-void Consultation::openStatement(DbQuery &query, const QString &statement)
+QCoro::Task<> Consultation::openStatement(DbQuery &query, QString statement)
 {
     query.close();
     query.clearSql();
     query.addSql(statement);
-    query.open();
+    co_await query.openTask();
 }
 
 void Consultation::setStatus(const QString &text) { m_tab.StatusBar2->setText(text); }
@@ -153,7 +164,7 @@ void Consultation::showCounters()
 
 void Consultation::TabAtendimentosShow() { m_tab.Dt1->setFocus(Qt::OtherFocusReason); }
 
-void Consultation::BitBtn8Click()
+QCoro::Task<> Consultation::BitBtn8Click()
 {
     setStatus(QString());
     clearList(m_tab.LBoxAtendimentos);
@@ -163,8 +174,14 @@ void Consultation::BitBtn8Click()
     m_tab.LblFiltroTotalAtendimentos->setText(QStringLiteral("0"));
     showCounters();
 
-    openStatement(m_query, ConsultationSql::filter(m_sessao.Cod_Filial, m_tab.Dt1->date(), m_tab.Dt2->date(),
-                                                   m_tab.EdtVendedor->text()));
+    {
+
+        const QString statement = ConsultationSql::filter(m_sessao.Cod_Filial, m_tab.Dt1->date(), m_tab.Dt2->date(),
+                                                   m_tab.EdtVendedor->text());
+
+        co_await openStatement(m_query, statement);
+
+    }
     {
         const QSignalBlocker quiet(m_tab.LBoxAtendimentos);
         for (m_query.first(); !m_query.eof(); m_query.next())
@@ -175,7 +192,7 @@ void Consultation::BitBtn8Click()
     m_tab.LBoxAtendimentos->setFocus(Qt::OtherFocusReason);
 }
 
-void Consultation::LBoxAtendimentosClick()
+QCoro::Task<> Consultation::LBoxAtendimentosClick()
 {
     setStatus(QString());
     clearList(m_tab.LBoxFiltraSeqEfetivadas);
@@ -183,7 +200,10 @@ void Consultation::LBoxAtendimentosClick()
     showCounters();
     const QString numero = selectedText(m_tab.LBoxAtendimentos);
     if (!numero.isEmpty()) {
-        openStatement(m_query, ConsultationSql::header(numero, m_sessao.Cod_Filial));
+        {
+            const QString statement = ConsultationSql::header(numero, m_sessao.Cod_Filial);
+            co_await openStatement(m_query, statement);
+        }
         // Without its header row the attendance has no known operator: the
         // previous attendance's must never be printed on this one.
         m_sessao.Operador_Atendimento =
@@ -192,18 +212,30 @@ void Consultation::LBoxAtendimentosClick()
                 : m_query.text(QStringLiteral("Codigo")) + QStringLiteral(" - ") + m_query.text(QStringLiteral("Nome"));
         m_sessao.Obs_Atendimento = m_query.isEmpty() ? QString() : m_query.text(QStringLiteral("Obs"));
 
-        openStatement(m_query, ConsultationSql::sequences(m_sessao.Cod_Filial, numero));
+        {
+
+            const QString statement = ConsultationSql::sequences(m_sessao.Cod_Filial, numero);
+
+            co_await openStatement(m_query, statement);
+
+        }
         const QSignalBlocker quietStanding(m_tab.LBoxFiltraSeqEfetivadas);
         const QSignalBlocker quietCancelled(m_tab.LBoxFiltraSeqDesefetivadas);
         for (m_query.first(); !m_query.eof(); m_query.next()) {
             const QString sequencia = m_query.text(QStringLiteral("Sequencia"));
-            openStatement(m_lookup, ConsultationSql::standing(m_sessao.Filial.Ordem, sequencia));
+            {
+                const QString statement = ConsultationSql::standing(m_sessao.Filial.Ordem, sequencia);
+                co_await openStatement(m_lookup, statement);
+            }
             if (!m_lookup.isEmpty()) {
                 m_tab.LBoxFiltraSeqEfetivadas->addItem(sequencia);
                 continue;
             }
             m_tab.LBoxFiltraSeqDesefetivadas->addItem(sequencia);
-            openStatement(m_lookup, ConsultationSql::redoOf(sequencia, m_sessao.Filial.Ordem));
+            {
+                const QString statement = ConsultationSql::redoOf(sequencia, m_sessao.Filial.Ordem);
+                co_await openStatement(m_lookup, statement);
+            }
             if (!m_lookup.isEmpty()) {
                 m_lookup.first();
                 m_tab.LBoxFiltraSeqEfetivadas->addItem(m_lookup.text(QStringLiteral("Sequencia")));
@@ -216,49 +248,55 @@ void Consultation::LBoxAtendimentosClick()
     m_tab.BtnReimpressao->setFocus(Qt::OtherFocusReason);
 }
 
-void Consultation::LBoxFiltraSeqEfetivadasClick()
+QCoro::Task<> Consultation::LBoxFiltraSeqEfetivadasClick()
 {
     const QString sequencia = selectedText(m_tab.LBoxFiltraSeqEfetivadas);
     if (sequencia.isEmpty())
-        return;
-    openStatement(m_lookup, ConsultationSql::effectivationDate(m_sessao.Filial.Ordem, sequencia));
+        co_return;
+    {
+        const QString statement = ConsultationSql::effectivationDate(m_sessao.Filial.Ordem, sequencia);
+        co_await openStatement(m_lookup, statement);
+    }
     m_lookup.first();
     setStatus(ConsultationRules::effectivationStatus(
         !m_lookup.isEmpty(),
         m_lookup.isEmpty() ? QDateTime() : m_lookup.dateTime(QStringLiteral("Data_Efetivado_Financeiro"))));
 }
 
-void Consultation::LBoxFiltraSeqDesefetivadasClick()
+QCoro::Task<> Consultation::LBoxFiltraSeqDesefetivadasClick()
 {
     const QString sequencia = selectedText(m_tab.LBoxFiltraSeqDesefetivadas);
     if (sequencia.isEmpty())
-        return;
-    openStatement(m_lookup, ConsultationSql::redoLookup(m_sessao.Filial.Ordem, sequencia));
+        co_return;
+    {
+        const QString statement = ConsultationSql::redoLookup(m_sessao.Filial.Ordem, sequencia);
+        co_await openStatement(m_lookup, statement);
+    }
     m_lookup.first();
     setStatus(ConsultationRules::redoStatus(
         !m_lookup.isEmpty(), m_lookup.isEmpty() ? QString() : m_lookup.text(QStringLiteral("Sequencia"))));
 }
 
-void Consultation::LBoxFiltraSeqEfetivadasDblClick()
+QCoro::Task<> Consultation::LBoxFiltraSeqEfetivadasDblClick()
 {
     const QString sequencia = selectedText(m_tab.LBoxFiltraSeqEfetivadas);
     if (sequencia.isEmpty())
-        return;
+        co_return;
     if (!m_produtosView)
-        m_produtosView = new FrmProdutos(m_connection, m_hooks.window);
-    if (!m_produtosView->fill(m_sessao.Filial.Ordem, sequencia))
-        return;
+        m_produtosView = new FrmProdutos(m_connection, *m_hooks.reactions, m_hooks.window);
+    if (!co_await m_produtosView->fill(m_sessao.Filial.Ordem, sequencia))
+        co_return;
     m_produtosView->show();
     m_produtosView->raise();
 }
 
-void Consultation::BtnReimpressaoClick()
+QCoro::Task<> Consultation::BtnReimpressaoClick()
 {
     if (m_tab.LBoxFiltraSeqEfetivadas->count() == 0)
-        return;
+        co_return;
     if (ConsultationRules::reprintsAtOnce(m_sessao.Operador)) {
-        Reimprime_Agrupamento();
-        return;
+        co_await Reimprime_Agrupamento();
+        co_return;
     }
     m_tab.Edit1->clear();
     m_tab.Label29->clear();
@@ -270,19 +308,22 @@ void Consultation::BtnReimpressaoClick()
     m_tab.Edit1->setFocus(Qt::OtherFocusReason);
 }
 
-void Consultation::Edit1Exit()
+QCoro::Task<> Consultation::Edit1Exit()
 {
     const QString codigo = m_tab.Edit1->text();
     if (codigo.isEmpty()) {
         m_ordemLiberador = -1;
         m_tab.Label29->clear();
-        return;
+        co_return;
     }
-    openStatement(m_lookup, ConsultationSql::staffByCode(codigo));
+    {
+        const QString statement = ConsultationSql::staffByCode(codigo);
+        co_await openStatement(m_lookup, statement);
+    }
     if (m_lookup.isEmpty()) {
         m_ordemLiberador = -1;
         m_tab.Label29->clear();
-        return;
+        co_return;
     }
     m_lookup.first();
     m_ordemLiberador = m_lookup.text(QStringLiteral("Ordem")).toInt();
@@ -297,14 +338,20 @@ void Consultation::clearRelease()
     m_tab.Edit2->clear();
 }
 
-void Consultation::Image2Click()
+QCoro::Task<> Consultation::Image2Click()
 {
     const QString refusal = ConsultationRules::releaseInputRefusal(m_ordemLiberador, m_tab.Edit2->text());
     m_tab.SBarUsrLiberacao->setText(refusal);
     if (!refusal.isEmpty())
-        return;
+        co_return;
 
-    openStatement(m_lookup, ConsultationSql::releaseRights(m_ordemLiberador));
+    {
+
+        const QString statement = ConsultationSql::releaseRights(m_ordemLiberador);
+
+        co_await openStatement(m_lookup, statement);
+
+    }
     ConsultationRules::ReleaseCandidate candidate;
     candidate.found = !m_lookup.isEmpty();
     if (candidate.found) {
@@ -317,20 +364,20 @@ void Consultation::Image2Click()
                                                           m_settings.passwordTableValid());
     switch (outcome) {
     case ConsultationRules::Release::Granted:
-        Reimprime_Agrupamento();
-        return;
+        co_await Reimprime_Agrupamento();
+        co_return;
     case ConsultationRules::Release::Silent:
-        return;
+        co_return;
     case ConsultationRules::Release::PasswordUnreadable:
         Messages::error(m_hooks.window, QStringLiteral("Não foi possível conferir a senha deste usuário: a tabela de "
                                                        "senhas não está configurada neste terminal. Consulte o "
                                                        "administrador do sistema."));
-        return;
+        co_return;
     case ConsultationRules::Release::NotAuthorized:
         m_tab.SBarUsrLiberacao->setText(ConsultationRules::releaseStatus(outcome));
         clearRelease();
         m_tab.Edit1->setFocus(Qt::OtherFocusReason);
-        return;
+        co_return;
     }
 }
 
@@ -340,7 +387,7 @@ void Consultation::Image3Click()
     clearRelease();
 }
 
-void Consultation::Reimprime_Agrupamento()
+QCoro::Task<> Consultation::Reimprime_Agrupamento()
 {
     ReportRequest request;
     request.atendimento = selectedText(m_tab.LBoxAtendimentos);
@@ -352,7 +399,8 @@ void Consultation::Reimprime_Agrupamento()
         m_hooks.leaveStayOnTop();
     // The printer switch inside is undone on every path; a failure leaves
     // the panel and the lists as they were.
-    m_hooks.report->produce(reportSetup(m_sessao), m_cliente, m_produtos, request, m_hooks.window);
+    const ReportSetup setup = reportSetup(m_sessao);
+    co_await m_hooks.report->produce(setup, m_cliente, m_produtos, request, m_hooks.window);
     m_tab.PnlAutorizaReimpressao->hide();
 }
 

@@ -2,6 +2,7 @@
 
 #include "storage/DbQuery.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 
@@ -13,6 +14,7 @@ class FrmConsultaSequencias;
 class FrmProdutos;
 class QListWidget;
 class QWidget;
+class Reactions;
 class ReportProducer;
 struct ConsultasTab;
 struct SessaoTerminal;
@@ -26,6 +28,7 @@ class Consultation : public QObject {
 public:
     struct Hooks {
         QWidget *window = nullptr; // owns the side windows, parents messages
+        Reactions *reactions = nullptr;
         ReportProducer *report = nullptr;
         std::function<void()> leaveStayOnTop;
     };
@@ -33,16 +36,16 @@ public:
     Consultation(SessaoTerminal &sessao, DM &dm, ConsultasTab &tab, const AppSettings &settings, Hooks hooks);
 
     void TabAtendimentosShow();
-    void BitBtn8Click();
-    void LBoxAtendimentosClick();
-    void LBoxFiltraSeqEfetivadasClick();
-    void LBoxFiltraSeqEfetivadasDblClick();
-    void LBoxFiltraSeqDesefetivadasClick();
-    void BtnReimpressaoClick();
-    void Edit1Exit();
-    void Image2Click();
+    QCoro::Task<> BitBtn8Click();
+    QCoro::Task<> LBoxAtendimentosClick();
+    QCoro::Task<> LBoxFiltraSeqEfetivadasClick();
+    QCoro::Task<> LBoxFiltraSeqEfetivadasDblClick();
+    QCoro::Task<> LBoxFiltraSeqDesefetivadasClick();
+    QCoro::Task<> BtnReimpressaoClick();
+    QCoro::Task<> Edit1Exit();
+    QCoro::Task<> Image2Click();
     void Image3Click();
-    void Reimprime_Agrupamento();
+    QCoro::Task<> Reimprime_Agrupamento();
     void ImgBuscaSeqClick();
 
     int ordemLiberador() const { return m_ordemLiberador; }
@@ -52,7 +55,8 @@ protected:
 
 private:
     void wire();
-    void openStatement(DbQuery &query, const QString &statement);
+    void react(const char *name, QCoro::Task<> (Consultation::*reaction)());
+    static QCoro::Task<> openStatement(DbQuery &query, QString statement);
     void setStatus(const QString &text);
     void clearRelease();
     void showCounters();

@@ -6,6 +6,7 @@
 #include "printing/Masks.h"
 #include "ui/FormBuilder.h"
 #include "ui/Guard.h"
+#include "ui/Reactions.h"
 
 #include <QAbstractTableModel>
 #include <QGroupBox>
@@ -87,7 +88,8 @@ QLabel *valueBox(QWidget *group, const char *frameName, const char *name, int x,
 
 } // namespace
 
-FrmProdutos::FrmProdutos(StoreConnection &connection, QWidget *owner) : QWidget(owner), m_query(connection)
+FrmProdutos::FrmProdutos(StoreConnection &connection, Reactions &reactions, QWidget *owner)
+    : QWidget(owner), m_reactions(reactions), m_query(connection)
 {
     SideWindow::setUp(this, "FrmProdutos", 393, 506);
 
@@ -185,7 +187,7 @@ void FrmProdutos::buildNavigator()
                     moveTo(last);
                     break;
                 default:
-                    refresh();
+                    m_reactions.run(QStringLiteral("FrmProdutos.refresh"), [this] { return refresh(); });
                     break;
                 }
             });
@@ -199,23 +201,23 @@ void FrmProdutos::moveTo(int row)
         DBGrid1->setCurrentIndex(m_model->index(row, 0));
 }
 
-void FrmProdutos::refresh()
+QCoro::Task<> FrmProdutos::refresh()
 {
     const int current = DBGrid1->currentIndex().row();
-    m_query.refresh();
+    co_await m_query.refreshTask();
     m_model->setRows(m_query.result());
     moveTo(qMin(qMax(current, 0), m_model->rowCount() - 1));
 }
 
-bool FrmProdutos::fill(const QString &ordemFilial, const QString &sequencia)
+QCoro::Task<bool> FrmProdutos::fill(QString ordemFilial, QString sequencia)
 {
     m_query.close();
     m_query.clearSql();
     m_query.addSql(ConsultationSql::products(ordemFilial, sequencia));
-    m_query.open();
+    co_await m_query.openTask();
     m_model->setRows(m_query.result());
     if (m_query.isEmpty())
-        return false;
+        co_return false;
     double sum = 0;
     for (m_query.first(); !m_query.eof(); m_query.next())
         sum += m_query.number(QStringLiteral("Final"));
@@ -223,7 +225,7 @@ bool FrmProdutos::fill(const QString &ordemFilial, const QString &sequencia)
     moveTo(0);
     LblCodSequencia->setText(sequencia);
     LblValorSeq->setText(ConsultationRules::shortestText(sum));
-    return true;
+    co_return true;
 }
 
 void FrmProdutos::showEvent(QShowEvent *event)

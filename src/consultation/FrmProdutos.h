@@ -2,10 +2,12 @@
 
 #include "storage/DbQuery.h"
 
+#include <QCoroTask>
 #include <QWidget>
 
 class QLabel;
 class QTableView;
+class Reactions;
 class ProductRowsModel;
 
 // The product view: one sequence's products consolidated by product, its
@@ -14,12 +16,12 @@ class ProductRowsModel;
 class FrmProdutos : public QWidget {
     Q_OBJECT
 public:
-    FrmProdutos(StoreConnection &connection, QWidget *owner);
+    FrmProdutos(StoreConnection &connection, Reactions &reactions, QWidget *owner);
 
     // Runs the products statement. With rows: the labels take the sequence
     // and the sum, and true is returned; without: the grid empties, the
     // labels keep their texts. Throws DbError, leaving the grid as it was.
-    bool fill(const QString &ordemFilial, const QString &sequencia);
+    QCoro::Task<bool> fill(QString ordemFilial, QString sequencia);
 
     const DbQuery &UniQryPedido() const { return m_query; }
 
@@ -31,8 +33,9 @@ protected:
 private:
     void buildNavigator();
     void moveTo(int row);
-    void refresh();
+    QCoro::Task<> refresh();
 
+    Reactions &m_reactions;
     DbQuery m_query;
     ProductRowsModel *m_model = nullptr;
     QTableView *DBGrid1 = nullptr;

@@ -15,6 +15,7 @@
 #include "ui/FormBuilder.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
+#include "ui/Reactions.h"
 #include "ui/Widgets.h"
 
 #include <QApplication>
@@ -51,8 +52,15 @@ void fontColour(QLabel *label, const QColor &colour)
 
 Attendance::Attendance(SessaoTerminal &sessao, DM &dm, PrincipalTab &tab, Hooks hooks)
     : QObject(tab.TabPrincipal), m_sessao(sessao), m_dm(dm), m_tab(tab), m_hooks(std::move(hooks)),
-      m_list(dm.UniConnection1)
+      m_list(dm.UniConnection1), m_timer(new QTimer(this))
 {
+    m_timer->setObjectName(QStringLiteral("TimerBuscaSeq"));
+    m_timer->setInterval(3000);
+    // A tick while another reaction runs is dropped: the timer ticks again.
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_hooks.reactions->run(QStringLiteral("TimerBuscaSeqTimer"), [this] { return TimerBuscaSeqTimer(); },
+                               Reactions::WhenBusy::Drop);
+    });
     m_model = new SequenceListModel(this);
     m_tab.DBGrid1->setModel(m_model);
     m_tab.DBGrid1->setColumnWidth(0, 80);
@@ -67,15 +75,15 @@ Attendance::Attendance(SessaoTerminal &sessao, DM &dm, PrincipalTab &tab, Hooks 
     m_tab.LblTroco->clear();
 }
 
-void Attendance::yieldEvents() { QApplication::processEvents(); }
+void Attendance::stop() { m_timer->stop(); }
 
 void Attendance::signedOut()
 {
+    m_timer->stop();
     m_tab.PnlAcionamento->setText(QStringLiteral("NOVO ATENDIMENTO ( F5 )"));
     m_tab.LblAvisoPnlAcionamento->setText(QStringLiteral("TERMINAL LIVRE !"));
     m_tab.PnlAcionamento->setDesignColour(DesignColour::Green);
     clearList();
-    m_clickWaiting = false;
     // Nothing of this operator's attendance is left for the next one.
     m_sessao.Modo_Finalizar = false;
     m_sessao.Ultima_Qtde_Sequencias = 0;
@@ -93,7 +101,6 @@ void Attendance::clearList()
     m_listFilial.clear();
     m_listOperador.clear();
     m_model->clear();
-    ++m_stops;
 }
 
 void Attendance::buildList()
@@ -105,57 +112,46 @@ void Attendance::buildList()
     m_list.addSql(GroupingSql::polling(m_listFilial, m_listOperador));
 }
 
-// A tick sends the poll to the store and returns: the window goes on while
-// the store answers, and pollAnswered() finishes the tick.
-void Attendance::TimerBuscaSeqTimer()
+// A tick sends the poll to the store and returns to the event loop: the
+// window goes on while the store answers, and the tick resumes with it.
+QCoro::Task<> Attendance::TimerBuscaSeqTimer()
 {
-    // No overlapping ticks: the running one re-arms the timer.
-    if (m_pollRunning)
-        return;
     m_pollRunning = true;
-    const quint64 stopsAtStart = m_stops;
-    m_hooks.timerBuscaSeq->stop();
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_pollRunning};
+    m_timer->stop();
     m_tab.ImgVerde->hide();
     m_tab.ImgLaranja->show();
 
     const bool sameOwner = m_listFilial == m_sessao.Filial.Ordem && m_listOperador == m_hooks.operatorCode();
     const bool refreshing = m_list.isOpen() && !m_list.isEmpty() && sameOwner;
-    auto answered = [this, stopsAtStart, refreshing](std::exception_ptr error) {
-        pollAnswered(stopsAtStart, refreshing, error);
-    };
     try {
         if (refreshing) {
-            m_list.refreshAsync(this, answered);
+            co_await m_list.refreshTask();
         } else {
             m_tab.LblValorTotal->setText(QStringLiteral("0"));
             m_tab.LblTotalItens->setText(QStringLiteral("0"));
             buildList();
-            m_list.openAsync(this, answered);
+            co_await m_list.openTask();
         }
     } catch (...) {
-        m_pollRunning = false;
+        pollFailed();
         throw;
     }
+    showPoll(refreshing);
 }
 
-void Attendance::pollAnswered(quint64 stopsAtStart, bool refreshing, std::exception_ptr error)
+// An error ends the tick where it arose: the timer stays off and the busy
+// picture on. Nothing of the list it could not read stays on screen, and the
+// panel cancels on a click; F5 polls again.
+void Attendance::pollFailed()
 {
-    if (m_stops == stopsAtStart) {
-        // An error ends the tick where it arose: the timer stays off and the
-        // busy picture on, until the attendance is opened again.
-        guarded(m_hooks.window, [&] {
-            if (error)
-                std::rethrow_exception(error);
-            showPoll(refreshing);
-        });
-    } else {
-        // A sign-out while the store was answering: the list is no longer
-        // this operator's, and the polling stays stopped.
-        m_tab.ImgVerde->show();
-        m_tab.ImgLaranja->hide();
-    }
-    m_pollRunning = false;
-    runWaitingClick();
+    clearList();
+    resetTotalsDisplay();
+    leaveFinalizationMode();
+    m_tab.PnlAguardando->show();
 }
 
 void Attendance::showPoll(bool refreshing)
@@ -173,19 +169,9 @@ void Attendance::showPoll(bool refreshing)
     // finalization is offered for finalizing too.
     if (!m_list.isEmpty())
         enterFinalizationMode();
-    m_hooks.timerBuscaSeq->start();
+    m_timer->start();
     m_tab.ImgVerde->show();
     m_tab.ImgLaranja->hide();
-}
-
-// A click on the attendance panel while the store was answering the poll
-// waits for the answer: a finalization never works on a list being refreshed.
-void Attendance::runWaitingClick()
-{
-    if (!m_clickWaiting)
-        return;
-    m_clickWaiting = false;
-    guarded(m_hooks.window, [this] { PnlAguardandoClick(); });
 }
 
 void Attendance::Atualiza_Totais()
@@ -261,69 +247,64 @@ void Attendance::resetTotalsDisplay()
     fontColour(m_tab.LblTroco, Qt::black);
 }
 
-void Attendance::setTerminalStatus(int status)
+QCoro::Task<> Attendance::setTerminalStatus(int status)
 {
     try {
         DbQuery &q = m_dm.UniQuery1;
         q.close();
         q.clearSql();
         q.addSql(GroupingSql::terminalStatus(status, m_sessao.Cod_Terminal, m_sessao.Cod_Filial));
-        q.execute();
+        co_await q.executeTask();
     } catch (const DbError &e) {
         if (m_hooks.log)
             m_hooks.log(e.message());
     }
 }
 
-void Attendance::PnlAcionamentoClick()
+QCoro::Task<> Attendance::PnlAcionamentoClick()
 {
     // The finalization works on its own snapshot; an opening now would only
     // restart polling under it.
     // No operator, no attendance: the poll would have no one to look for.
     if (m_finalizing || (m_hooks.signedIn && !m_hooks.signedIn()))
-        return;
+        co_return;
     m_tab.PnlAcionamento->hide();
     m_tab.PnlAguardando->show();
     // The caption says what a click will do with what is listed.
     if (!m_list.isEmpty())
         enterFinalizationMode();
-    setTerminalStatus(1);
-    m_hooks.timerBuscaSeq->start();
+    co_await setTerminalStatus(1);
+    m_timer->start();
 }
 
-void Attendance::PnlAguardandoClick()
+QCoro::Task<> Attendance::PnlAguardandoClick()
 {
     if (m_finalizing)
-        return;
-    if (m_pollRunning) {
-        m_clickWaiting = true;
-        return;
-    }
-    m_hooks.timerBuscaSeq->stop();
-    ++m_stops;
-    setTerminalStatus(0);
+        co_return;
+    m_timer->stop();
+    co_await setTerminalStatus(0);
     switch (AttendanceRules::panelClick(m_sessao.Modo_Finalizar, !m_list.isEmpty())) {
     case AttendanceRules::PanelClick::Cancel:
         showFreeTerminal();
-        return;
+        co_return;
     case AttendanceRules::PanelClick::Nothing:
-        return;
+        co_return;
     case AttendanceRules::PanelClick::Finalize:
-        finalize();
-        return;
+        co_await finalize();
+        co_return;
     }
 }
 
-void Attendance::BtnZeraSequenciasClick()
+QCoro::Task<> Attendance::BtnZeraSequenciasClick()
 {
     DbQuery &q = m_dm.UniQuery2;
     q.close();
     q.clearSql();
     q.addSql(GroupingSql::zerar(m_sessao.Filial.Ordem, m_sessao.Operador.Ordem));
-    q.execute();
+    co_await q.executeTask();
 }
 
-void Attendance::finalize()
+QCoro::Task<> Attendance::finalize()
 {
     m_finalizing = true;
     struct Done {
@@ -331,8 +312,8 @@ void Attendance::finalize()
         ~Done() { flag = false; }
     } done{m_finalizing};
 
-    // Taken before any window event can run: a sign-out or a typed text
-    // during the finalization does not change what it records.
+    // Taken before the first wait: what the operator types meanwhile does
+    // not change what the finalization records.
     Snapshot snapshot;
     for (m_list.first(); !m_list.eof(); m_list.next())
         snapshot.sequences << m_list.text(QStringLiteral("Sequencia"));
@@ -341,16 +322,13 @@ void Attendance::finalize()
     snapshot.obs = m_tab.EdtObs->text();
 
     m_tab.DBGrid1->hide();
-
     m_sessao.Ultima_Qtde_Sequencias = 0;
-    yieldEvents();
     if (m_hooks.leaveStayOnTop)
         m_hooks.leaveStayOnTop();
-    yieldEvents();
 
     AttendanceRecorder::Outcome recorded;
     try {
-        recorded = recordAttendance(snapshot);
+        recorded = co_await recordAttendance(snapshot);
     } catch (...) {
         // Nothing of the attendance stays; the operator can finalize again.
         m_tab.DBGrid1->show();
@@ -358,14 +336,6 @@ void Attendance::finalize()
         throw;
     }
     const int numero = recorded.numero;
-    if (numero != 0) {
-        const QString unwritten = PendingReport::write(numero);
-        if (!unwritten.isEmpty() && m_hooks.log)
-            m_hooks.log(QStringLiteral("Não foi possível anotar o agrupamento %1 como pendente de impressão: %2")
-                            .arg(numero)
-                            .arg(unwritten));
-    }
-    yieldEvents();
     leaveFinalizationMode();
     if (!recorded.taken.isEmpty())
         Messages::info(m_hooks.window, takenNotice(recorded));
@@ -374,17 +344,15 @@ void Attendance::finalize()
 
     try {
         if (numero != 0)
-            printReport(numero, snapshot);
-    } catch (const std::exception &e) {
+            co_await printReport(numero, snapshot);
+    } catch (...) {
         // The attendance is recorded; only the paper failed.
-        const auto *db = dynamic_cast<const DbError *>(&e);
-        const QString text = db ? db->message() : QString::fromLocal8Bit(e.what());
         resetTotalsDisplay();
-        Messages::error(
-            m_hooks.window,
-            QStringLiteral("O agrupamento %1 foi gravado, mas a impressão falhou:\n%2").arg(numero).arg(text));
+        Messages::error(m_hooks.window, QStringLiteral("O agrupamento %1 foi gravado, mas a impressão falhou:\n%2")
+                                            .arg(numero)
+                                            .arg(errorText(std::current_exception())));
     }
-    // Printed, or its failure shown: nothing left for the next start to tell.
+    // Submitted, or its failure shown: nothing left for the next start to tell.
     PendingReport::clear();
 
     m_tab.EdtObs->clear();
@@ -392,7 +360,7 @@ void Attendance::finalize()
     m_tab.DBGrid1->show();
     m_tab.EdtObs->setFocus();
     try {
-        m_list.refresh(); // the grouped sequences no longer qualify
+        co_await m_list.refreshTask(); // the grouped sequences no longer qualify
         m_model->setRows(m_list.result());
     } catch (...) {
         // Never leave the grouped sequences on screen as if still open.
@@ -400,17 +368,6 @@ void Attendance::finalize()
         m_model->clear();
         throw;
     }
-    dropQueuedClicks();
-}
-
-// Clicks made while the report was produced wait in the queue; they were
-// aimed at the finalization panel, not at what now stands in its place
-// ("NOVO ATENDIMENTO"). They are delivered now, while the finalization
-// still refuses them.
-void Attendance::dropQueuedClicks()
-{
-    QCoreApplication::sendPostedEvents();
-    yieldEvents();
 }
 
 QString Attendance::takenNotice(const AttendanceRecorder::Outcome &outcome)
@@ -424,7 +381,7 @@ QString Attendance::takenNotice(const AttendanceRecorder::Outcome &outcome)
         .arg(outcome.numero);
 }
 
-AttendanceRecorder::Outcome Attendance::recordAttendance(const Snapshot &snapshot)
+QCoro::Task<AttendanceRecorder::Outcome> Attendance::recordAttendance(Snapshot snapshot)
 {
     AttendanceRecorder::Attendance a;
     a.codFilial = m_sessao.Cod_Filial;
@@ -432,13 +389,27 @@ AttendanceRecorder::Outcome Attendance::recordAttendance(const Snapshot &snapsho
     a.operador = snapshot.operador;
     a.obs = snapshot.obs;
     a.sequences = snapshot.sequences;
-    // The transaction runs whole on the store's thread: no window event
-    // lands between its steps, and the window is not held meanwhile.
+    // The transaction runs whole on the store's thread, with query objects
+    // made there: no window event lands between its steps, and the window
+    // is not held meanwhile. The pending note is on disk before the commit.
+    StoreConnection &connection = m_dm.UniConnection1;
     AttendanceRecorder::Outcome outcome;
-    m_dm.UniConnection1.runTogether(
-        [&] { outcome = AttendanceRecorder::record(m_dm.UniConnection1, m_dm.UniQuery3, m_dm.UniQuery2, a); });
+    const std::function<void()> work = [&connection, &outcome, a] {
+        DbQuery number(connection);
+        DbQuery writes(connection);
+        outcome = AttendanceRecorder::record(connection, number, writes, a, [&a](int numero, const QString &sequencia) {
+            const QString unwritten = PendingReport::write({numero, a.codFilial, sequencia});
+            if (!unwritten.isEmpty())
+                throw std::runtime_error(
+                    QStringLiteral("Não foi possível anotar o agrupamento %1 antes de gravá-lo: %2")
+                        .arg(numero)
+                        .arg(unwritten)
+                        .toStdString());
+        });
+    };
+    co_await connection.runTogetherTask(work);
     m_tab.PnlAguardando->hide();
-    return outcome;
+    co_return outcome;
 }
 
 void Attendance::leaveFinalizationMode()
@@ -448,13 +419,16 @@ void Attendance::leaveFinalizationMode()
     m_sessao.Modo_Finalizar = false;
 }
 
-void Attendance::printReport(int numero, const Snapshot &snapshot)
+QCoro::Task<> Attendance::printReport(int numero, Snapshot snapshot)
 {
     ReportRequest request;
     request.atendimento = QString::number(numero);
     request.sequences = snapshot.sequences;
     request.operador = snapshot.operador + QStringLiteral(" - ") + snapshot.operadorNome;
     request.obs = snapshot.obs;
+    // Once the print system holds the job, a later end needs no notice.
+    request.submitted = [] { PendingReport::clear(); };
     resetTotalsDisplay();
-    m_hooks.report->produce(reportSetup(m_sessao), m_dm.UniQuery2, m_dm.UniQryProdutos, request, m_hooks.window);
+    const ReportSetup setup = reportSetup(m_sessao);
+    co_await m_hooks.report->produce(setup, m_dm.UniQuery2, m_dm.UniQryProdutos, request, m_hooks.window);
 }

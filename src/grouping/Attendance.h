@@ -3,6 +3,7 @@
 #include "AttendanceRecorder.h"
 #include "storage/DbQuery.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QStringList>
 
@@ -12,6 +13,7 @@
 class DM;
 class QTimer;
 class QWidget;
+class Reactions;
 class ReportProducer;
 class SequenceListModel;
 struct PrincipalTab;
@@ -24,7 +26,7 @@ class Attendance : public QObject {
 public:
     struct Hooks {
         QWidget *window = nullptr;
-        QTimer *timerBuscaSeq = nullptr;
+        Reactions *reactions = nullptr; // where the poll's ticks start
         ReportProducer *report = nullptr;
         std::function<void(const QString &)> log; // a line on the "Log" tab
         std::function<void()> leaveStayOnTop;
@@ -36,20 +38,23 @@ public:
 
     Attendance(SessaoTerminal &sessao, DM &dm, PrincipalTab &tab, Hooks hooks);
 
-    void TimerBuscaSeqTimer();
+    QCoro::Task<> TimerBuscaSeqTimer();
     void Atualiza_Totais();
-    void PnlAcionamentoClick();
-    void PnlAguardandoClick();
-    void BtnZeraSequenciasClick();
+    QCoro::Task<> PnlAcionamentoClick();
+    QCoro::Task<> PnlAguardandoClick();
+    QCoro::Task<> BtnZeraSequenciasClick();
 
-    // Sign-out: the list never passes to the next operator, and the panels,
-    // totals and change are back to a free terminal.
+    // Sign-out: the polling stops, the list never passes to the next
+    // operator, and the panels, totals and change are back to a free terminal.
     void signedOut();
+    // The program's end: no more ticks.
+    void stop();
 
     bool finalizing() const { return m_finalizing; }
     // A tick waits for the store's answer.
     bool polling() const { return m_pollRunning; }
     const DbQuery &UniQryBuscaSeq() const { return m_list; }
+    QTimer *TimerBuscaSeq() const { return m_timer; }
 
 private:
     // What a finalization works on, taken when it starts.
@@ -60,12 +65,10 @@ private:
         QString obs;
     };
 
-    void yieldEvents();
-    void setTerminalStatus(int status);
+    QCoro::Task<> setTerminalStatus(int status);
     void buildList();
-    void pollAnswered(quint64 stopsAtStart, bool refreshing, std::exception_ptr error);
+    void pollFailed();
     void showPoll(bool refreshing);
-    void runWaitingClick();
     void clearList();
     void showTotals(double valor, double qtde, double peso);
     void showChange(double valor);
@@ -73,12 +76,11 @@ private:
     void enterFinalizationMode();
     void showFreeTerminal();
     void resetTotalsDisplay();
-    void dropQueuedClicks();
-    void finalize();
-    AttendanceRecorder::Outcome recordAttendance(const Snapshot &snapshot);
+    QCoro::Task<> finalize();
+    QCoro::Task<AttendanceRecorder::Outcome> recordAttendance(Snapshot snapshot);
     static QString takenNotice(const AttendanceRecorder::Outcome &outcome);
     void leaveFinalizationMode();
-    void printReport(int numero, const Snapshot &snapshot);
+    QCoro::Task<> printReport(int numero, Snapshot snapshot);
 
     SessaoTerminal &m_sessao;
     DM &m_dm;
@@ -88,8 +90,7 @@ private:
     QString m_listFilial; // what the list's statement was built with
     QString m_listOperador;
     SequenceListModel *m_model = nullptr;
+    QTimer *m_timer = nullptr; // TimerBuscaSeq
     bool m_pollRunning = false;
     bool m_finalizing = false;
-    bool m_clickWaiting = false; // a panel click waits for the poll's answer
-    quint64 m_stops = 0; // clicks and sign-outs that stopped the polling
 };

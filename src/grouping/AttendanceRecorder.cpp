@@ -15,7 +15,7 @@ int AttendanceRecorder::nextNumber(DbQuery &q, const QString &codFilial)
 }
 
 AttendanceRecorder::Outcome AttendanceRecorder::record(StoreConnection &connection, DbQuery &numberQuery, DbQuery &q,
-                                                       const Attendance &a)
+                                                       const Attendance &a, const BeforeCommit &beforeCommit)
 {
     Outcome outcome;
     // Serializes the numbering of the branch across terminals.
@@ -56,6 +56,8 @@ AttendanceRecorder::Outcome AttendanceRecorder::record(StoreConnection &connecti
     // transaction rolls back as it goes out of scope.
     if (outcome.recorded.isEmpty())
         return outcome;
+    if (beforeCommit)
+        beforeCommit(numero, outcome.recorded.first());
     transaction.commit();
     outcome.numero = numero;
     return outcome;

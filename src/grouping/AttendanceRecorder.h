@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class DbQuery;
 class StoreConnection;
 
@@ -25,11 +27,16 @@ public:
         QStringList taken;    // grouped meanwhile by another terminal: left out
     };
 
-    // numberQuery and writeQuery are the data module's queries for the
-    // number and for the writes. A sale is marked only while still ungrouped,
-    // so that two terminals listing the same sales never both take it.
+    // Told the number and the first sale linked just before the commit, so
+    // that a note of what is about to be recorded is on disk first. If it
+    // throws, nothing is recorded.
+    using BeforeCommit = std::function<void(int numero, const QString &sequencia)>;
+
+    // numberQuery and writeQuery are the queries for the number and for the
+    // writes. A sale is marked only while still ungrouped, so that two
+    // terminals listing the same sales never both take it.
     static Outcome record(StoreConnection &connection, DbQuery &numberQuery, DbQuery &writeQuery,
-                          const Attendance &attendance);
+                          const Attendance &attendance, const BeforeCommit &beforeCommit = {});
 
     // The branch's next number: one more than its latest row's, 1 when none.
     static int nextNumber(DbQuery &numberQuery, const QString &codFilial);

@@ -79,6 +79,12 @@ QVariant sequenceValue(const QString &sequencia)
     return value;
 }
 
+QString pendingCheck()
+{
+    return QStringLiteral("SELECT Ordem_Atendimento FROM QN_Agrupamento_Sequencias WHERE Ordem_Atendimento = :numero "
+                          "AND Cod_Filial = :filial AND Sequencia = :sequencia");
+}
+
 QString zerar(const QString &ordemFilial, const QString &ordemOperador)
 {
     return QStringLiteral(" Update Movimento Set Ordem_Vendedor2 = 1                          Where Ordem_Filial = ")

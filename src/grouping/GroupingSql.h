@@ -23,5 +23,7 @@ QString linkSequence(const QString &codFilial);
 // A sale's sequence as bound: a whole number (DbError otherwise), an int
 // where it fits, the type of the column it is compared with.
 QVariant sequenceValue(const QString &sequencia);
+// Rows when attendance :numero of branch :filial links sale :sequencia.
+QString pendingCheck();
 QString zerar(const QString &ordemFilial, const QString &ordemOperador);
 } // namespace GroupingSql

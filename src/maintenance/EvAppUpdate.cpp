@@ -73,8 +73,14 @@ void EvAppUpdate::Execute()
 
 void EvAppUpdate::Abort()
 {
-    if (!m_reply)
+    if (!m_reply) {
+        // An offer waiting for its answer: the check ends here.
+        if (m_busy) {
+            ++m_offers;
+            finish();
+        }
         return;
+    }
     m_aborted = true;
     m_reply->abort();
 }
@@ -205,14 +211,20 @@ void EvAppUpdate::compare(const UpdateInfo &info)
             OnAppIsUpdated();
         return;
     }
-    bool Continue = true;
-    if (OnNewVersion)
-        OnNewVersion(flags, info.informations, info.version, info.size, qint64(info.datetime), Continue);
-    if (!Continue) {
-        finish();
+    if (!OnNewVersion) {
+        fetchPackage();
         return;
     }
-    fetchPackage();
+    const quint64 check = ++m_offers;
+    OnNewVersion(flags, info.informations, info.version, info.size, qint64(info.datetime),
+                 [this, self = QPointer<EvAppUpdate>(this), check](bool Continue) {
+                     if (!self || check != m_offers || !m_busy)
+                         return;
+                     if (Continue)
+                         fetchPackage();
+                     else
+                         finish();
+                 });
 }
 
 void EvAppUpdate::fetchPackage()

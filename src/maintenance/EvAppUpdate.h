@@ -46,8 +46,11 @@ public:
     bool Busy() const { return m_busy; }
 
     std::function<void()> OnAppIsUpdated;
+    // The answer may come later (the offer waits for the reaction running
+    // now); an answer to a check that ended meanwhile is ignored.
+    using Answer = std::function<void(bool Continue)>;
     std::function<void(EvUpdateFlags flags, const QString &info, const QString &version, qint64 size, qint64 datetime,
-                       bool &Continue)>
+                       Answer answer)>
         OnNewVersion;
     std::function<void(double bytesTotal, double bytesReceived)> OnDownloadProgress;
     std::function<void(EvUpdateError error)> OnError;
@@ -79,6 +82,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     bool m_busy = false;
     bool m_aborted = false;
+    quint64 m_offers = 0; // the offer an answer belongs to
     UpdateInfo m_info;
     QByteArray m_infoRaw;
     QFile m_package;

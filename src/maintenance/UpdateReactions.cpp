@@ -4,6 +4,7 @@
 #include "Version.h"
 #include "platform/DataPaths.h"
 #include "storage/AppSettings.h"
+#include "ui/Reactions.h"
 #include "updater/DosStamp.h"
 #include "updater/UpdateSignature.h"
 
@@ -38,9 +39,9 @@ void setBold(QLineEdit *edit, bool bold)
 
 } // namespace
 
-UpdateReactions::UpdateReactions(QProgressBar *progressBar, Form2 *form2, Log log, const AppSettings &settings,
-                                 QObject *parent)
-    : QObject(parent), m_progressBar(progressBar), m_form2(form2), m_log(std::move(log))
+UpdateReactions::UpdateReactions(QProgressBar *progressBar, Form2 *form2, Reactions &reactions, Log log,
+                                 const AppSettings &settings, QObject *parent)
+    : QObject(parent), m_progressBar(progressBar), m_form2(form2), m_reactions(reactions), m_log(std::move(log))
 {
     EvAppUpdate1.setObjectName(QStringLiteral("EvAppUpdate1"));
     EvAppUpdate1.Params = {QCoreApplication::applicationFilePath(), currentVersionText(), settings.updateServer,
@@ -51,8 +52,8 @@ UpdateReactions::UpdateReactions(QProgressBar *progressBar, Form2 *form2, Log lo
 
     EvAppUpdate1.OnAppIsUpdated = [this] { EvAppUpdate1AppIsUpdated(); };
     EvAppUpdate1.OnNewVersion = [this](EvUpdateFlags flags, const QString &info, const QString &version, qint64 size,
-                                       qint64 datetime, bool &Continue) {
-        EvAppUpdate1NewVersion(flags, info, version, size, datetime, Continue);
+                                       qint64 datetime, EvAppUpdate::Answer answer) {
+        EvAppUpdate1NewVersion(flags, info, version, size, datetime, std::move(answer));
     };
     EvAppUpdate1.OnDownloadProgress = [this](double total, double received) {
         EvAppUpdate1DownloadProgress(total, received);
@@ -87,7 +88,22 @@ void UpdateReactions::EvAppUpdate1AppIsUpdated()
 }
 
 void UpdateReactions::EvAppUpdate1NewVersion(EvUpdateFlags flags, const QString &info, const QString &version,
-                                             qint64 size, qint64 datetime, bool &Continue)
+                                             qint64 size, qint64 datetime, EvAppUpdate::Answer answer)
+{
+    // Waits for the reaction running now; an offer that can no longer be
+    // shown (the program ending) is declined.
+    const bool queued = m_reactions.runPlain(QStringLiteral("EvAppUpdate1NewVersion"),
+                                             [this, flags, info, version, size, datetime, answer] {
+                                                 offer(flags, info, version, size, datetime, answer);
+                                             });
+    if (!queued)
+        answer(false);
+}
+
+// The dialog is modal to the window but waits in no loop of its own: the
+// polling goes on under it, and its answer comes when it is closed.
+void UpdateReactions::offer(EvUpdateFlags flags, const QString &info, const QString &version, qint64 size,
+                            qint64 datetime, const EvAppUpdate::Answer &answer)
 {
     const QLocale locale;
     const QFileInfo running(EvAppUpdate1.Params.value(0));
@@ -110,9 +126,15 @@ void UpdateReactions::EvAppUpdate1NewVersion(EvUpdateFlags flags, const QString 
     setBold(form.EdtNovoTamanho, flags.testFlag(ufSize));
     setBold(form.EdtNovaData, flags.testFlag(ufDatetime));
 
-    Continue = m_form2->exec() == QDialog::Accepted;
-    if (Continue)
-        m_progressBar->setToolTip(QStringLiteral("Aguarde enquanto a atualização é concluída."));
+    auto *const once = new QObject(this);
+    connect(m_form2, &QDialog::finished, once, [this, once, answer](int result) {
+        delete once;
+        const bool Continue = result == QDialog::Accepted;
+        if (Continue)
+            m_progressBar->setToolTip(QStringLiteral("Aguarde enquanto a atualização é concluída."));
+        answer(Continue);
+    });
+    m_form2->open();
 }
 
 void UpdateReactions::EvAppUpdate1DownloadProgress(double bytesTotal, double bytesReceived)

@@ -1,5 +1,7 @@
 #include "DataPaths.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace DataPaths {
@@ -21,5 +23,24 @@ QString printerJournalFile() { return root() + QStringLiteral("ImpressoraPadrao.
 QString pendingReportFile() { return root() + QStringLiteral("RelatorioPendente.pendente"); }
 QString terminalLockFile() { return root() + QStringLiteral("Terminal.lock"); }
 QString reportTempFolder() { return root() + QStringLiteral("Temp/"); }
+
+static void makePrivateTempFolder()
+{
+    const QString dir = reportTempFolder();
+    QDir().mkpath(dir);
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void usePrivateTempFolder()
+{
+    makePrivateTempFolder();
+    qputenv("TMPDIR", QFile::encodeName(QDir::toNativeSeparators(reportTempFolder())));
+}
+
+void resetPrivateTempFolder()
+{
+    QDir(reportTempFolder()).removeRecursively();
+    makePrivateTempFolder();
+}
 
 } // namespace DataPaths

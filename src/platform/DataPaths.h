@@ -14,4 +14,10 @@ QString printerJournalFile(); // root + "ImpressoraPadrao.pendente": the default
 QString pendingReportFile();  // root + "RelatorioPendente.pendente": an attendance recorded, its list not yet printed
 QString terminalLockFile();   // root + "Terminal.lock": held by the running program
 QString reportTempFolder();   // root + "Temp/": report files on their way to the printer
+// Makes reportTempFolder() the process's temporary folder (TMPDIR), so that
+// the print engine's spool files (customer data) stay in the terminal's own
+// folder, which each start empties. Called once, before any thread starts.
+void usePrivateTempFolder();
+// Empties reportTempFolder() and makes it again, private to the user.
+void resetPrivateTempFolder();
 } // namespace DataPaths

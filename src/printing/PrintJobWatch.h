@@ -2,7 +2,10 @@
 
 #include "PrintSystem.h"
 
-// Follows a submitted job off the window's thread until it has printed or
-// failed, or until timeoutMs have passed (then it is still waiting). The
-// window keeps handling its events meanwhile.
-JobStatus followPrintJob(const QString &printer, int jobId, int timeoutMs);
+#include <QCoroTask>
+
+// Follows a submitted job until it has printed or failed, or until
+// timeoutMs have passed (then it is still waiting). Each look at the print
+// system runs off the window's thread; the reaction awaiting the watch
+// resumes from the event loop.
+QCoro::Task<JobStatus> followPrintJob(QString printer, int jobId, int timeoutMs);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "storage/FilialInfo.h"
 
 #include <QList>
@@ -83,4 +85,5 @@ struct ReportRequest {
     QStringList sequences; // as listed; the customer comes from the first
     QString operador;      // the operator line
     QString obs;
+    std::function<void()> submitted; // told once the print system holds the job (or the preview is up)
 };

@@ -53,33 +53,6 @@ QString errorText(const std::exception &e)
     return QString::fromLocal8Bit(e.what());
 }
 
-// While it lives, the print engine's spool files (customer data) go to the
-// terminal's own folder, which the next start empties, not to the shared
-// temporary folder where a crash would leave them.
-class PrivateSpoolFolder {
-public:
-    PrivateSpoolFolder() : m_hadOld(qEnvironmentVariableIsSet("TMPDIR")), m_old(qgetenv("TMPDIR"))
-    {
-        const QString dir = DataPaths::reportTempFolder();
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("TMPDIR", QFile::encodeName(QDir::toNativeSeparators(dir)));
-    }
-    ~PrivateSpoolFolder()
-    {
-        if (m_hadOld)
-            qputenv("TMPDIR", m_old);
-        else
-            qunsetenv("TMPDIR");
-    }
-    PrivateSpoolFolder(const PrivateSpoolFolder &) = delete;
-    PrivateSpoolFolder &operator=(const PrivateSpoolFolder &) = delete;
-
-private:
-    bool m_hadOld;
-    QByteArray m_old;
-};
-
 // The configured grouping printer must be there and take jobs: the switch
 // to a printer the system does not list would silently print elsewhere.
 void requireGroupingPrinter(const QString &name)
@@ -112,37 +85,44 @@ ReportProducer::ReportProducer(const ReportSetup &setup, const QString &telefone
 {
 }
 
-void ReportProducer::produce(const ReportSetup &setup, DbQuery &clienteQuery, DbQuery &produtosQuery,
-                             const ReportRequest &request, QWidget *parent)
+QCoro::Task<> ReportProducer::produce(ReportSetup setup, DbQuery &clienteQuery, DbQuery &produtosQuery,
+                                      ReportRequest request, QWidget *parent)
 {
     m_setup = setup;
     m_submitted = {};
     try {
         requireGroupingPrinter(setup.impressoraAgrupamento);
+        // The data first: no wait on the store while the default printer is switched.
+        // Arguments are named first: GCC 12 mishandles temporaries in an awaited call.
+        const QString first = request.sequences.value(0);
+        const QString list = request.sequences.join(QLatin1Char(','));
+        const ClienteInfo cliente = co_await Busca_ClienteTask(clienteQuery, first);
+        co_await Abre_ProdutosTask(produtosQuery, list);
+        Preenche_Relatorio(request.atendimento, cliente, request.operador, request.obs);
         {
             // Restored on every path, when there is a default to restore.
             DefaultPrinterSwitch printer(setup.impressoraAgrupamento, setup.impressoraPadrao);
-            const ClienteInfo cliente = Busca_Cliente(clienteQuery, request.sequences.value(0));
-            Abre_Produtos(produtosQuery, request.sequences.join(QLatin1Char(',')));
-            Preenche_Relatorio(request.atendimento, cliente, request.operador, request.obs);
             Executa_Relatorio(parent);
         }
-        // Followed with the user's default already back.
+        if (request.submitted)
+            request.submitted();
+        // Followed with the user's default already back, by value: the next
+        // production never changes the job this one follows.
         if (m_submitted.id != 0)
-            followJob(request.atendimento, m_submitted, parent);
+            co_await followJob(request.atendimento, m_submitted, parent);
     } catch (const std::exception &e) {
         log(QStringLiteral("Agrupamento %1: a impressão falhou: %2").arg(request.atendimento, errorText(e)));
         throw;
     }
 }
 
-void ReportProducer::followJob(const QString &atendimento, const SubmittedJob &job, QWidget *parent)
+QCoro::Task<> ReportProducer::followJob(QString atendimento, SubmittedJob job, QWidget *parent)
 {
-    const JobStatus status = followPrintJob(job.printer, job.id, m_jobWatchMs);
+    const JobStatus status = co_await followPrintJob(job.printer, job.id, m_jobWatchMs);
     const QString reason = status.reason.isEmpty() ? QStringLiteral("sem motivo informado") : status.reason;
     switch (status.state) {
     case JobStatus::State::Done:
-        return;
+        co_return;
     case JobStatus::State::Failed:
         throw std::runtime_error(QStringLiteral("A impressora \"%1\" não imprimiu o trabalho %2: %3")
                                      .arg(job.printer)
@@ -164,7 +144,7 @@ void ReportProducer::followJob(const QString &atendimento, const SubmittedJob &j
                 .arg(atendimento, job.printer, why);
         log(notice);
         Messages::info(parent, notice);
-        return;
+        co_return;
     }
     }
 }
@@ -178,6 +158,20 @@ void ReportProducer::log(const QString &line) const
 ClienteInfo ReportProducer::Busca_Cliente(DbQuery &q, const QString &sequencia) const
 {
     openStatement(q, ReportSql::clienteStatement(m_setup.filial.Ordem, sequencia));
+    return clienteFrom(q);
+}
+
+QCoro::Task<ClienteInfo> ReportProducer::Busca_ClienteTask(DbQuery &q, QString sequencia) const
+{
+    q.close();
+    q.clearSql();
+    q.addSql(ReportSql::clienteStatement(m_setup.filial.Ordem, sequencia));
+    co_await q.openTask();
+    co_return clienteFrom(q);
+}
+
+ClienteInfo ReportProducer::clienteFrom(DbQuery &q)
+{
     ClienteInfo c;
     if (q.isEmpty())
         return c;
@@ -205,6 +199,20 @@ ClienteInfo ReportProducer::Busca_Cliente(DbQuery &q, const QString &sequencia) 
 void ReportProducer::Abre_Produtos(DbQuery &q, const QString &sequenceList)
 {
     openStatement(q, ReportSql::produtosStatement(m_setup.filial.Ordem, sequenceList));
+    takeProdutos(q);
+}
+
+QCoro::Task<> ReportProducer::Abre_ProdutosTask(DbQuery &q, QString sequenceList)
+{
+    q.close();
+    q.clearSql();
+    q.addSql(ReportSql::produtosStatement(m_setup.filial.Ordem, sequenceList));
+    co_await q.openTask();
+    takeProdutos(q);
+}
+
+void ReportProducer::takeProdutos(DbQuery &q)
+{
     const int unitColumn = unitNameColumn(q);
     m_report.rows.clear();
     for (q.first(); !q.eof(); q.next()) {
@@ -285,10 +293,7 @@ void ReportProducer::printDirect()
     printer.setPrinterName(printerName);
     printer.setCopyCount(1);
     printer.setDocName(docName);
-    {
-        const PrivateSpoolFolder spool;
-        m_report.print(printer);
-    }
+    m_report.print(printer);
     if (printer.printerState() == QPrinter::Error)
         throw std::runtime_error("A impressora \"" + printerName.toStdString() + "\" recusou o relatório.");
     // The print engine does not say whether the print system took the job.
@@ -315,10 +320,7 @@ void ReportProducer::showPreview(QWidget *parent)
     // The preview outlives this call: it draws from its own copy.
     auto report = std::make_shared<GroupingReport>(m_report);
     QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview, [report, preview](QPrinter *printer) {
-        guarded(preview, [&] {
-            const PrivateSpoolFolder spool;
-            report->print(*printer);
-        });
+        guarded(preview, [&] { report->print(*printer); });
     });
     if (auto *fitWidth = preview->findChild<QAction *>(QStringLiteral("fitWidthAction")))
         fitWidth->trigger();
@@ -326,6 +328,15 @@ void ReportProducer::showPreview(QWidget *parent)
     if (QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         preview->setGeometry(screen->availableGeometry());
     preview->showMaximized();
+    // Closed by Esc or after its print: the window under it takes the keys again.
+    if (QWidget *owner = parent ? parent->window() : nullptr) {
+        QObject::connect(preview, &QObject::destroyed, owner, [owner] {
+            if (owner->isVisible() && !owner->isMinimized()) {
+                owner->raise();
+                owner->activateWindow();
+            }
+        });
+    }
 }
 
 void ReportProducer::writePdf(const QString &path)

@@ -3,6 +3,7 @@
 #include "GroupingReport.h"
 #include "ReportData.h"
 
+#include <QCoroTask>
 #include <QString>
 
 #include <functional>
@@ -31,8 +32,10 @@ public:
     // printer's reason; a job still waiting when the watch ends (a stopped
     // printer) is reported as waiting, with a message and a log line. Every
     // failure is logged before it is thrown.
-    void produce(const ReportSetup &setup, DbQuery &clienteQuery, DbQuery &produtosQuery, const ReportRequest &request,
-                 QWidget *parent);
+    // The request's `submitted` is told once the print system holds the job,
+    // before it is followed (or once the preview is up).
+    QCoro::Task<> produce(ReportSetup setup, DbQuery &clienteQuery, DbQuery &produtosQuery, ReportRequest request,
+                          QWidget *parent);
 
     void setSetup(const ReportSetup &setup) { m_setup = setup; }
     // Where the production's notices go (the "Log" tab).
@@ -44,10 +47,12 @@ public:
     // when the sequence has none. The document is the CPF when
     // Fisica_Juridica is exactly "F", the CNPJ otherwise.
     ClienteInfo Busca_Cliente(DbQuery &UniQuery2, const QString &sequencia) const;
+    QCoro::Task<ClienteInfo> Busca_ClienteTask(DbQuery &UniQuery2, QString sequencia) const;
 
     // Opens the report's data, the consolidated product lines of the listed
     // sequences (whole numbers joined by ","), and takes them as its rows.
     void Abre_Produtos(DbQuery &UniQryProdutos, const QString &sequenceList);
+    QCoro::Task<> Abre_ProdutosTask(DbQuery &UniQryProdutos, QString sequenceList);
 
     // Sets the variable labels (store, attendance, operator line, today's
     // date, customer, observation), runs the counting pass and sets the
@@ -75,9 +80,11 @@ private:
         int id = 0;
     };
 
+    static ClienteInfo clienteFrom(DbQuery &q);
+    void takeProdutos(DbQuery &q);
     void printDirect();
     void showPreview(QWidget *parent);
-    void followJob(const QString &atendimento, const SubmittedJob &job, QWidget *parent);
+    QCoro::Task<> followJob(QString atendimento, SubmittedJob job, QWidget *parent);
     void log(const QString &line) const;
 
     ReportSetup m_setup;

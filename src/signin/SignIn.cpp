@@ -10,6 +10,7 @@
 #include "storage/AppSettings.h"
 #include "storage/DbError.h"
 #include "ui/Messages.h"
+#include "ui/Reactions.h"
 #include "ui/Widgets.h"
 
 #include <QFrame>
@@ -24,8 +25,16 @@
 SignIn::SignIn(SessaoTerminal &sessao, DM &dm, LoginPanel &login, ClosingPanel &closing, const AppSettings &settings,
                Hooks hooks)
     : QObject(login.PnlLogin), m_sessao(sessao), m_dm(dm), m_login(login), m_closing(closing), m_settings(settings),
-      m_hooks(std::move(hooks))
+      m_hooks(std::move(hooks)), m_timerAbertura(new QTimer(this)), m_timeVerificaConexao(new QTimer(this))
 {
+    m_timerAbertura->setObjectName(QStringLiteral("TimerAbertura"));
+    m_timerAbertura->setInterval(1000);
+    m_timeVerificaConexao->setObjectName(QStringLiteral("TimeVerificaConexao"));
+    m_timeVerificaConexao->setInterval(4000);
+    connect(m_timerAbertura, &QTimer::timeout, this, [this] {
+        m_timerAbertura->stop();
+        Q_EMIT updateCheckDue();
+    });
     // Only digits reach the code field, typed or pasted.
     m_login.EdtCodUsuario->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), m_login.EdtCodUsuario));
@@ -46,7 +55,7 @@ bool SignIn::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (watched == m_login.EdtSenha && !m_login.EdtSenha->text().isEmpty()) {
-        ImgConfirmarAcessoClick();
+        m_hooks.reactions->run(QStringLiteral("ImgConfirmarAcessoClick"), [this] { return ImgConfirmarAcessoClick(); });
         return true;
     }
     return QObject::eventFilter(watched, event);
@@ -60,23 +69,23 @@ void SignIn::notFound(const QString &message)
 
 QString SignIn::operatorCode() const { return m_login.EdtCodUsuario->text(); }
 
-void SignIn::EdtCodUsuarioExit()
+QCoro::Task<> SignIn::EdtCodUsuarioExit()
 {
     const QString codigo = operatorCode();
     if (codigo.isEmpty()) {
         notFound(QStringLiteral("Usuario não encontrado!"));
-        return;
+        co_return;
     }
     DbQuery &q = m_dm.UniQuery1;
     q.close();
     q.clearSql();
     q.addSql(SignInSql::operatorQuery(codigo));
-    q.open();
+    co_await q.openTask();
     OperadorInfo &op = m_sessao.Operador;
     op.Administrador = q.isEmpty() ? false : q.boolean(QStringLiteral("Administrador"));
     if (q.isEmpty()) {
         notFound(SignInRules::lookupRefusal(false, false, false));
-        return;
+        co_return;
     }
 
     DbQuery &branch = m_dm.UniQuery2;
@@ -85,11 +94,11 @@ void SignIn::EdtCodUsuarioExit()
     branch.addSql(SignInSql::branchQuery());
     branch.bind(QStringLiteral(":filial"), m_sessao.Cod_Filial);
     branch.bind(QStringLiteral(":usuario"), codigo);
-    branch.open();
+    co_await branch.openTask();
     const QString refusal = SignInRules::lookupRefusal(true, !branch.isEmpty(), op.Administrador);
     if (!refusal.isEmpty()) {
         notFound(refusal);
-        return;
+        co_return;
     }
 
     op.Ordem = q.text(QStringLiteral("Ordem"));
@@ -102,15 +111,15 @@ void SignIn::EdtCodUsuarioExit()
     op.Reemprime_Agrupamento_Seq = q.boolean(QStringLiteral("Reemprime_Agrupamento_Seq"));
     op.Visualiza_Param_Agrupamento_Seq = q.boolean(QStringLiteral("Visualiza_Param_Agrupamento_Seq"));
 
-    if (m_hooks.operatorNamed)
-        m_hooks.operatorNamed(codigo + QStringLiteral("-") + m_login.LblNomeLogin->text());
+    Q_EMIT operatorNamed(codigo + QStringLiteral("-") + m_login.LblNomeLogin->text());
 }
 
-void SignIn::ImgConfirmarAcessoClick()
+QCoro::Task<> SignIn::ImgConfirmarAcessoClick()
 {
     OperadorInfo &op = m_sessao.Operador;
-    if (op.Ordem == QLatin1String("-1"))
-        return;
+    // Signed in already: a second Enter or click does nothing.
+    if (op.Ordem == QLatin1String("-1") || m_signedIn)
+        co_return;
     switch (SignInRules::checkAccess(op, m_login.EdtSenha->text(), m_passwordUnreadable)) {
     case SignInRules::Access::PasswordUnreadable:
         m_login.EdtSenha->clear();
@@ -120,15 +129,15 @@ void SignIn::ImgConfirmarAcessoClick()
         Messages::error(m_hooks.window, QStringLiteral("Não foi possível conferir a senha deste usuário: a tabela de "
                                                        "senhas não está configurada neste terminal. Consulte o "
                                                        "administrador do sistema."));
-        return;
+        co_return;
     case SignInRules::Access::WrongPassword:
         m_login.EdtSenha->clear();
         Messages::info(m_hooks.window, QStringLiteral("Senha incorreta!"));
         m_login.EdtSenha->setFocus();
-        return;
+        co_return;
     case SignInRules::Access::ModuleNotReleased:
         Messages::info(m_hooks.window, QStringLiteral("Módulo não liberado, consulte o administrador do sistema!"));
-        return;
+        co_return;
     case SignInRules::Access::Granted:
         break;
     }
@@ -138,27 +147,26 @@ void SignIn::ImgConfirmarAcessoClick()
     op.Codigo = operatorCode();
     if (m_sessao.Cod_Terminal.isEmpty()) {
         Messages::info(m_hooks.window, QStringLiteral("Informe o código do terminal!"));
-        if (m_hooks.showParametros)
-            m_hooks.showParametros();
-        return;
+        Q_EMIT parametrosWanted();
+        co_return;
     }
-    m_hooks.timerAbertura->start();
+    m_timerAbertura->start();
+    Q_EMIT signedInNow();
 
     DbQuery &q = m_dm.UniQuery1;
     q.close();
     q.clearSql();
     q.addSql(SignInSql::terminalLookup(m_sessao.Cod_Terminal));
-    q.open();
+    co_await q.openTask();
     if (q.isEmpty()) {
         q.close();
         q.clearSql();
         q.addSql(SignInSql::terminalInsert(m_sessao.Cod_Terminal, op.Codigo, m_sessao.Cod_Filial));
         q.bind(QStringLiteral(":versao"), m_sessao.Versao_Modulo);
-        q.execute();
+        co_await q.executeTask();
     }
-    if (m_hooks.setParametrosVisible)
-        m_hooks.setParametrosVisible(SignInRules::seesParametros(op));
-    m_hooks.timeVerificaConexao->start();
+    Q_EMIT parametrosVisible(SignInRules::seesParametros(op));
+    m_timeVerificaConexao->start();
 }
 
 // The default printer each print puts back, read once, at the first sign-in:
@@ -173,33 +181,30 @@ void SignIn::readDefaultPrinter()
         m_sessao.Impressora_Padrao = currentDefaultPrinterName();
 }
 
-void SignIn::Image5Click()
-{
-    if (m_hooks.endProgram)
-        m_hooks.endProgram();
-}
+void SignIn::Image5Click() { Q_EMIT endRequested(); }
 
-void SignIn::deleteTerminalRow()
+QCoro::Task<> SignIn::deleteTerminalRow()
 {
-    if (!m_dm.UniConnection1.isConnected())
-        m_dm.UniConnection1.open();
+    StoreConnection &connection = m_dm.UniConnection1;
+    if (!co_await connection.isConnectedTask())
+        co_await connection.openTask();
     DbQuery &q = m_dm.UniQuery1;
     q.close();
     q.clearSql();
     q.addSql(SignInSql::terminalDelete(m_sessao.Cod_Filial, m_sessao.Cod_Terminal));
-    q.execute();
+    co_await q.executeTask();
 }
 
-void SignIn::PnlDeslogarClick()
+QCoro::Task<> SignIn::PnlDeslogarClick()
 {
     // Without a terminal code there is no row to remove: skip as closing does.
     if (m_sessao.Ping_OK && !m_sessao.Cod_Terminal.isEmpty())
-        deleteTerminalRow();
+        co_await deleteTerminalRow();
     m_signedIn = false;
+    m_timerAbertura->stop();
+    m_timeVerificaConexao->stop();
     m_login.PnlLogin->show();
-    m_hooks.timerBuscaSeq->stop();
-    if (m_hooks.signedOut)
-        m_hooks.signedOut();
+    Q_EMIT signedOut();
     m_login.EdtCodUsuario->clear();
     m_login.LblNomeLogin->setText(QStringLiteral("<- Digite o usuário"));
     m_login.EdtSenha->clear();
@@ -215,25 +220,23 @@ void SignIn::PnlFecharClick()
 
 void SignIn::BtnCancelaSaidaClick() { m_closing.PnlConfirmaFechamento->hide(); }
 
-void SignIn::BtnConfirmaSaidaClick()
+QCoro::Task<> SignIn::BtnConfirmaSaidaClick()
 {
     if (m_sessao.Ping_OK && !m_sessao.Cod_Terminal.isEmpty())
-        deleteTerminalRow();
-    if (m_hooks.endProgram)
-        m_hooks.endProgram();
+        co_await deleteTerminalRow();
+    Q_EMIT endRequested();
 }
 
-void SignIn::closeWithoutAsking()
+QCoro::Task<> SignIn::closeWithoutAsking()
 {
     // Nobody is there to answer: a failing delete is logged and the
     // program ends all the same.
     try {
         if (m_sessao.Ping_OK && !m_sessao.Cod_Terminal.isEmpty())
-            deleteTerminalRow();
+            co_await deleteTerminalRow();
     } catch (const DbError &e) {
         if (m_hooks.log)
             m_hooks.log(e.message());
     }
-    if (m_hooks.endProgram)
-        m_hooks.endProgram();
+    Q_EMIT endRequested();
 }

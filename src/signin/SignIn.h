@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 
 #include <functional>
@@ -8,6 +9,7 @@ class AppSettings;
 class DM;
 class QTimer;
 class QWidget;
+class Reactions;
 struct ClosingPanel;
 struct LoginPanel;
 struct SessaoTerminal;
@@ -19,15 +21,8 @@ class SignIn : public QObject {
 public:
     struct Hooks {
         QWidget *window = nullptr;
-        QTimer *timerAbertura = nullptr;
-        QTimer *timeVerificaConexao = nullptr;
-        QTimer *timerBuscaSeq = nullptr;
+        Reactions *reactions = nullptr;           // where its keys start their reactions
         std::function<void(const QString &)> log; // a line on the "Log" tab
-        std::function<void()> signedOut;          // the attendance list is emptied
-        std::function<void()> endProgram;
-        std::function<void(const QString &)> operatorNamed; // code-nickname, once looked up
-        std::function<void(bool)> setParametrosVisible;
-        std::function<void()> showParametros;
     };
 
     SignIn(SessaoTerminal &sessao, DM &dm, LoginPanel &login, ClosingPanel &closing, const AppSettings &settings,
@@ -37,23 +32,32 @@ public:
     QString operatorCode() const;
     bool signedIn() const { return m_signedIn; }
 
-    void EdtCodUsuarioExit();
-    void ImgConfirmarAcessoClick();
+    QCoro::Task<> EdtCodUsuarioExit();
+    QCoro::Task<> ImgConfirmarAcessoClick();
     void Image5Click();
-    void PnlDeslogarClick();
+    QCoro::Task<> PnlDeslogarClick();
     void PnlFecharClick();
     void BtnCancelaSaidaClick();
-    void BtnConfirmaSaidaClick();
+    QCoro::Task<> BtnConfirmaSaidaClick();
     // The session's end or a termination signal: closing without the
     // confirmation, the terminal row removed as closing does.
-    void closeWithoutAsking();
+    QCoro::Task<> closeWithoutAsking();
+
+Q_SIGNALS:
+    void signedInNow();                           // the update check is due a second later
+    void signedOut();                             // the attendance list is emptied
+    void endRequested();                          // the program ends
+    void operatorNamed(const QString &name);      // code-nickname, once looked up
+    void parametrosVisible(bool visible);
+    void parametrosWanted();
+    void updateCheckDue();                        // TimerAbertura's tick
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void readDefaultPrinter();
-    void deleteTerminalRow();
+    QCoro::Task<> deleteTerminalRow();
     void notFound(const QString &message);
 
     SessaoTerminal &m_sessao;
@@ -62,6 +66,8 @@ private:
     ClosingPanel &m_closing;
     const AppSettings &m_settings;
     Hooks m_hooks;
+    QTimer *m_timerAbertura;
+    QTimer *m_timeVerificaConexao;
     // The stored password is scrambled but no usable table is configured.
     bool m_passwordUnreadable = false;
     bool m_signedIn = false;

@@ -5,6 +5,22 @@
 #include <QSet>
 #include <QSettings>
 
+namespace {
+
+// A number of the settings file within a sane range: a non-number, 0 where
+// 0 would mean "wait forever", or a negative value takes the default; a
+// value past the range takes its end.
+int bounded(const QSettings &ini, const QString &key, int fallback, int lowest, int highest)
+{
+    bool ok = false;
+    const int value = ini.value(key).toString().trimmed().toInt(&ok);
+    if (!ok || value < lowest)
+        return fallback;
+    return qMin(value, highest);
+}
+
+} // namespace
+
 AppSettings AppSettings::load(const QString &path)
 {
     AppSettings s;
@@ -16,12 +32,12 @@ AppSettings AppSettings::load(const QString &path)
     s.engine = engine == QLatin1String("embedded") ? Engine::Embedded : Engine::SqlServer;
     s.embeddedFile = ini.value(QStringLiteral("Store/EmbeddedFile"), s.embeddedFile).toString();
     s.odbcDriver = ini.value(QStringLiteral("Store/OdbcDriver")).toString();
-    s.loginTimeoutSeconds = ini.value(QStringLiteral("Store/LoginTimeout"), s.loginTimeoutSeconds).toInt();
-    s.queryTimeoutSeconds = ini.value(QStringLiteral("Store/QueryTimeout"), s.queryTimeoutSeconds).toInt();
+    s.loginTimeoutSeconds = bounded(ini, QStringLiteral("Store/LoginTimeout"), s.loginTimeoutSeconds, 1, 300);
+    s.queryTimeoutSeconds = bounded(ini, QStringLiteral("Store/QueryTimeout"), s.queryTimeoutSeconds, 1, 3600);
     s.trustServerCertificate =
         ini.value(QStringLiteral("Store/TrustServerCertificate"), s.trustServerCertificate).toBool();
-    s.busyTimeoutMs = ini.value(QStringLiteral("Store/BusyTimeoutMs"), s.busyTimeoutMs).toInt();
-    s.printJobWatchSeconds = ini.value(QStringLiteral("Print/JobWatchSeconds"), s.printJobWatchSeconds).toInt();
+    s.busyTimeoutMs = bounded(ini, QStringLiteral("Store/BusyTimeoutMs"), s.busyTimeoutMs, 1, 600000);
+    s.printJobWatchSeconds = bounded(ini, QStringLiteral("Print/JobWatchSeconds"), s.printJobWatchSeconds, 1, 600);
 
     s.passwordTable = ini.value(QStringLiteral("SignIn/PasswordTable")).toString();
     s.defaultProfilePassword =

@@ -92,6 +92,27 @@ void DbQuery::runAsync(bool keepRow, QObject *context, Answered answered)
                               });
 }
 
+QCoro::Task<> DbQuery::openTask() { return runTask(StoreConnection::Rerun::OnceAfterReopen, false, true); }
+
+QCoro::Task<> DbQuery::executeTask() { return runTask(StoreConnection::Rerun::Never, false, false); }
+
+QCoro::Task<> DbQuery::refreshTask() { return runTask(StoreConnection::Rerun::OnceAfterReopen, true, true); }
+
+QCoro::Task<> DbQuery::runTask(StoreConnection::Rerun rerun, bool keepRow, bool opens)
+{
+    const int keep = keepRow ? m_row : 0;
+    const QString text = sql();
+    const QList<SqlParam> params = m_params;
+    close();
+    SqlResult result = co_await m_connection.executeTask(text, params, rerun);
+    close();
+    m_result = std::move(result);
+    if (opens) {
+        m_open = true;
+        m_row = qMin(keep, int(m_result.rows.size()));
+    }
+}
+
 void DbQuery::first() { m_row = 0; }
 
 void DbQuery::next()

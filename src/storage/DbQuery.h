@@ -37,6 +37,13 @@ public:
     void openAsync(QObject *context, Answered answered);
     void refreshAsync(QObject *context, Answered answered);
 
+    // The same, awaited by a reaction: the query holds the answer when the
+    // reaction resumes (an error is thrown there). A query is used by one
+    // reaction at a time, on the thread that made it.
+    QCoro::Task<> openTask();
+    QCoro::Task<> executeTask();
+    QCoro::Task<> refreshTask();
+
     bool isOpen() const { return m_open; }
     int recordCount() const { return m_open ? int(m_result.rows.size()) : 0; }
     bool isEmpty() const { return recordCount() == 0; }
@@ -63,6 +70,7 @@ private:
     int columnIndex(const QString &name) const;
     void run(StoreConnection::Rerun rerun);
     void runAsync(bool keepRow, QObject *context, Answered answered);
+    QCoro::Task<> runTask(StoreConnection::Rerun rerun, bool keepRow, bool opens);
     void changed() { ++m_serial; }
 
     StoreConnection &m_connection;

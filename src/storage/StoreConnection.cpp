@@ -2,42 +2,125 @@
 
 #include "StoreWorker.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QObject>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
-#include <future>
-#include <optional>
-#include <type_traits>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
 // A wait shorter than this passes unnoticed; a longer one is shown.
 constexpr int kNoticeableWaitMs = 250;
+// How long the program's end waits for the store's thread.
+constexpr int kEndBoundMs = 5000;
+
+// Work handed to the store's thread and its end, waited for by a blocked
+// caller (never by an event loop).
+struct Finished {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    void set()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            done = true;
+        }
+        cv.notify_all();
+    }
+    bool waitFor(int ms)
+    {
+        std::unique_lock lock(mutex);
+        if (ms < 0) {
+            cv.wait(lock, [this] { return done; });
+            return true;
+        }
+        return cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done; });
+    }
+};
 
 } // namespace
 
-struct StoreConnection::Held {
-    QPointer<QObject> context;
-    Answer answer;
-    SqlResult result;
-    std::exception_ptr error;
+// The awaitable of one piece of work on the store's thread: the reaction
+// resumes from the event loop of the connection's thread once it is done.
+class StoreConnection::StoreCall {
+public:
+    StoreCall(StoreConnection &connection, std::function<void(StoreLink &)> work)
+        : m_connection(connection), m_work(std::move(work)), m_error(std::make_shared<std::exception_ptr>())
+    {
+    }
+
+    bool await_ready()
+    {
+        StoreWorker *worker = m_connection.m_worker.get();
+        if (worker && !worker->runsHere())
+            return false;
+        run(m_connection, m_work, *m_error);
+        return true;
+    }
+
+    void await_suspend(std::coroutine_handle<> awaiting)
+    {
+        StoreConnection *connection = &m_connection;
+        connection->beginWait();
+        connection->m_worker->post([connection, work = std::move(m_work), error = m_error, awaiting] {
+            run(*connection, work, *error);
+            // Posted after what the work told on its way (a lost link).
+            QMetaObject::invokeMethod(
+                connection->m_home,
+                [connection, awaiting] {
+                    connection->endWait();
+                    awaiting.resume();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    void await_resume()
+    {
+        if (*m_error)
+            std::rethrow_exception(*m_error);
+    }
+
+private:
+    static void run(StoreConnection &connection, const std::function<void(StoreLink &)> &work,
+                    std::exception_ptr &error)
+    {
+        try {
+            work(*connection.m_link);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        connection.snapshot();
+    }
+
+    StoreConnection &m_connection;
+    std::function<void(StoreLink &)> m_work;
+    std::shared_ptr<std::exception_ptr> m_error;
 };
 
 StoreConnection::StoreConnection(Threading threading) : m_link(std::make_unique<StoreLink>()), m_home(new QObject)
 {
     if (threading == Threading::Worker)
         m_worker = std::make_unique<StoreWorker>();
+    m_notice = new QTimer(m_home);
+    m_notice->setSingleShot(true);
+    m_notice->setInterval(kNoticeableWaitMs);
+    QObject::connect(m_notice, &QTimer::timeout, m_home, [this] {
+        m_noticed = true;
+        if (m_busyObserver)
+            m_busyObserver(true);
+    });
     m_link->setLinkObserver([this](LinkEvent event, const QString &detail) {
         if (!m_worker) {
             if (m_observer)
                 m_observer(event, detail);
             return;
         }
-        // Posted before the answer of the statement that saw it.
         QMetaObject::invokeMethod(
             m_home,
             [this, event, detail] {
@@ -57,17 +140,41 @@ StoreConnection::~StoreConnection()
 {
     if (m_worker) {
         // The engine ends on the thread that used it (a driver's connection
-        // belongs to its thread); a plain wait: the program is closing.
-        std::promise<void> ended;
-        m_worker->post([this, &ended] {
-            m_link.reset();
-            ended.set_value();
+        // belongs to its thread), within a bound: a driver that never answers
+        // keeps its thread, left to the process's end rather than waited for.
+        auto ended = std::make_shared<Finished>();
+        m_worker->post([link = m_link.release(), ended] {
+            delete link;
+            ended->set();
         });
-        ended.get_future().wait();
+        if (!ended->waitFor(kEndBoundMs))
+            (void)m_worker.release();
         m_worker.reset();
     }
     m_link.reset();
     delete m_home;
+}
+
+bool StoreConnection::closeWithin(int ms)
+{
+    if (!m_worker || !m_link) {
+        if (m_link)
+            m_link->close();
+        return true;
+    }
+    // The engine ends on the thread that used it (a driver's connection
+    // belongs to its thread).
+    auto ended = std::make_shared<Finished>();
+    StoreLink *link = m_link.get();
+    m_worker->post([link, ended] {
+        try {
+            link->close();
+        } catch (...) {
+            // Closing for good: nothing is left to tell.
+        }
+        ended->set();
+    });
+    return ended->waitFor(ms);
 }
 
 void StoreConnection::setLinkObserver(LinkObserver observer) { m_observer = std::move(observer); }
@@ -79,124 +186,90 @@ void StoreConnection::snapshot()
     m_inTransaction = m_link->inTransaction();
 }
 
-template <typename F>
-auto StoreConnection::call(F &&work) -> decltype(work(std::declval<StoreLink &>()))
+void StoreConnection::beginWait()
 {
-    using R = decltype(work(std::declval<StoreLink &>()));
-    struct Outcome {
-        std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> value{};
-        std::exception_ptr error;
-        std::atomic<bool> done{false};
-    };
-    Outcome outcome;
+    if (m_waiting++ == 0 && m_busyObserver)
+        m_notice->start();
+}
+
+void StoreConnection::endWait()
+{
+    if (--m_waiting > 0)
+        return;
+    m_notice->stop();
+    if (std::exchange(m_noticed, false) && m_busyObserver)
+        m_busyObserver(false);
+}
+
+StoreConnection::StoreCall StoreConnection::onStore(std::function<void(StoreLink &)> work)
+{
+    return StoreCall(*this, std::move(work));
+}
+
+void StoreConnection::callBlocking(const std::function<void(StoreLink &)> &work)
+{
+    std::exception_ptr error;
     auto run = [&] {
         try {
-            if constexpr (std::is_void_v<R>)
-                work(*m_link);
-            else
-                outcome.value = work(*m_link);
+            work(*m_link);
         } catch (...) {
-            outcome.error = std::current_exception();
+            error = std::current_exception();
         }
         snapshot();
     };
     if (!m_worker || m_worker->runsHere()) {
         run();
     } else {
-        // The caller waits below until done, so its frame outlives the work.
-        m_worker->post([&, run] {
+        // The caller is blocked until done, so its frame outlives the work.
+        auto done = std::make_shared<Finished>();
+        m_worker->post([run, done] {
             run();
-            outcome.done.store(true, std::memory_order_release);
-            // Wakes the waiting thread; m_home outlives every wait.
-            QMetaObject::invokeMethod(m_home, [] {}, Qt::QueuedConnection);
+            done->set();
         });
-        waitFor(outcome.done);
+        done->waitFor(-1);
     }
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    if constexpr (!std::is_void_v<R>)
-        return std::move(*outcome.value);
-}
-
-void StoreConnection::waitFor(const std::atomic<bool> &done)
-{
-    ++m_waiting;
-    std::optional<QTimer> notice;
-    bool noticed = false;
-    if (m_waiting == 1 && m_busyObserver) {
-        notice.emplace();
-        notice->setSingleShot(true);
-        QObject::connect(&*notice, &QTimer::timeout, m_home, [this, &noticed] {
-            noticed = true;
-            m_busyObserver(true);
-        });
-        notice->start(kNoticeableWaitMs);
-    }
-    // Painting, timers and the window system go on; clicks and keys stay
-    // queued for after the answer.
-    auto *dispatcher = QThread::currentThread()->eventDispatcher();
-    while (!done.load(std::memory_order_acquire)) {
-        if (dispatcher)
-            dispatcher->processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
-        else
-            QThread::msleep(1);
-    }
-    // What the work told on its way (a lost link) is told before its answer.
-    QCoreApplication::sendPostedEvents(m_home);
-    --m_waiting;
-    if (noticed)
-        m_busyObserver(false);
-    if (m_waiting == 0 && !m_held.isEmpty())
-        QMetaObject::invokeMethod(m_home, [this] { deliverHeld(); }, Qt::QueuedConnection);
-}
-
-void StoreConnection::deliver(std::shared_ptr<Held> held)
-{
-    // An answer never lands in the middle of a reaction waiting on the store.
-    if (m_waiting > 0) {
-        m_held << held;
-        return;
-    }
-    if (held->context)
-        held->answer(std::move(held->result), held->error);
-}
-
-void StoreConnection::deliverHeld()
-{
-    const auto held = std::exchange(m_held, {});
-    for (const auto &h : held)
-        deliver(h);
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void StoreConnection::setEngine(std::unique_ptr<StoreEngine> engine)
 {
-    call([&](StoreLink &link) { link.setEngine(std::move(engine)); });
+    callBlocking([&](StoreLink &link) { link.setEngine(std::move(engine)); });
 }
 
 void StoreConnection::open()
 {
-    call([](StoreLink &link) { link.open(); });
+    callBlocking([](StoreLink &link) { link.open(); });
 }
 
 bool StoreConnection::isConnected() const
 {
-    // A question for the engine, queued behind what it is doing.
-    return const_cast<StoreConnection *>(this)->call([](StoreLink &link) { return link.isConnected(); });
+    bool connected = false;
+    const_cast<StoreConnection *>(this)->callBlocking([&](StoreLink &link) { connected = link.isConnected(); });
+    return connected;
 }
 
 void StoreConnection::close()
 {
-    call([](StoreLink &link) { link.close(); });
+    callBlocking([](StoreLink &link) { link.close(); });
 }
 
 SqlResult StoreConnection::execute(const QString &sql, const QList<SqlParam> &params, Rerun rerun)
 {
-    return call([&](StoreLink &link) { return link.execute(sql, params, rerun); });
+    SqlResult result;
+    callBlocking([&](StoreLink &link) { result = link.execute(sql, params, rerun); });
+    return result;
 }
 
 void StoreConnection::executeAsync(const QString &sql, const QList<SqlParam> &params, Rerun rerun, QObject *context,
                                    Answer answer)
 {
+    struct Held {
+        QPointer<QObject> context;
+        Answer answer;
+        SqlResult result;
+        std::exception_ptr error;
+    };
     auto held = std::make_shared<Held>();
     held->context = context;
     held->answer = std::move(answer);
@@ -207,7 +280,13 @@ void StoreConnection::executeAsync(const QString &sql, const QList<SqlParam> &pa
             held->error = std::current_exception();
         }
         snapshot();
-        QMetaObject::invokeMethod(m_home, [this, held] { deliver(held); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_home,
+            [held] {
+                if (held->context)
+                    held->answer(std::move(held->result), held->error);
+            },
+            Qt::QueuedConnection);
     };
     if (m_worker)
         m_worker->post(std::move(work));
@@ -215,24 +294,61 @@ void StoreConnection::executeAsync(const QString &sql, const QList<SqlParam> &pa
         work(); // answered from the event loop all the same
 }
 
+QCoro::Task<SqlResult> StoreConnection::executeTask(QString sql, QList<SqlParam> params, Rerun rerun)
+{
+    SqlResult result;
+    // Awaited as a named object: GCC 12 mishandles temporaries that live
+    // across a suspension.
+    StoreCall call = onStore([&](StoreLink &link) { result = link.execute(sql, params, rerun); });
+    co_await call;
+    co_return result;
+}
+
+QCoro::Task<> StoreConnection::setEngineTask(std::unique_ptr<StoreEngine> engine)
+{
+    auto shared = std::make_shared<std::unique_ptr<StoreEngine>>(std::move(engine));
+    StoreCall call = onStore([shared](StoreLink &link) { link.setEngine(std::move(*shared)); });
+    co_await call;
+}
+
+QCoro::Task<> StoreConnection::openTask()
+{
+    StoreCall call = onStore([](StoreLink &link) { link.open(); });
+    co_await call;
+}
+
+QCoro::Task<bool> StoreConnection::isConnectedTask()
+{
+    bool connected = false;
+    StoreCall call = onStore([&](StoreLink &link) { connected = link.isConnected(); });
+    co_await call;
+    co_return connected;
+}
+
+QCoro::Task<> StoreConnection::runTogetherTask(std::function<void()> work)
+{
+    StoreCall call = onStore([&](StoreLink &) { work(); });
+    co_await call;
+}
+
 void StoreConnection::beginBranchTransaction(const QString &branchKey)
 {
-    call([&](StoreLink &link) { link.beginBranchTransaction(branchKey); });
+    callBlocking([&](StoreLink &link) { link.beginBranchTransaction(branchKey); });
 }
 
 void StoreConnection::commit()
 {
-    call([](StoreLink &link) { link.commit(); });
+    callBlocking([](StoreLink &link) { link.commit(); });
 }
 
 void StoreConnection::rollback()
 {
-    call([](StoreLink &link) { link.rollback(); });
+    callBlocking([](StoreLink &link) { link.rollback(); });
 }
 
 void StoreConnection::runTogether(const std::function<void()> &work)
 {
-    call([&](StoreLink &) { work(); });
+    callBlocking([&](StoreLink &) { work(); });
 }
 
 BranchTransaction::BranchTransaction(StoreConnection &connection, const QString &branchKey) : m_connection(connection)

@@ -2,15 +2,17 @@
 
 #include "StoreLink.h"
 
-#include <QPointer>
+#include <QCoroTask>
 
 #include <atomic>
+#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
 
 class AppSettings;
 class QObject;
+class QTimer;
 class StoreWorker;
 struct ConnectionProfile;
 
@@ -20,12 +22,15 @@ struct ConnectionProfile;
 //
 // With a worker, every statement runs on a thread of its own, so the window
 // never waits on the store:
-//  - the calls below still return the answer, but the calling thread keeps
-//    its events running meanwhile (painting, timers, the window system);
-//    a person's clicks and keys wait in the queue, in order, until the
-//    answer is in, so no reaction starts in the middle of another;
-//  - executeAsync() returns at once and hands the answer over later. An
-//    answer never arrives in the middle of a call above: it waits for it.
+//  - the *Task() calls are awaited by a reaction (a coroutine): the reaction
+//    is suspended, the window's thread goes back to its event loop, and the
+//    reaction resumes from that loop with the answer. Nothing is waited for
+//    inside a nested event loop;
+//  - executeAsync() hands the answer to a callback instead;
+//  - the plain calls block the calling thread until the answer is in, without
+//    running any event: they are for the store's own thread (a transaction
+//    run together), tools, tests, and the program's end.
+// Without a worker everything runs on the caller's thread at once.
 class StoreConnection {
 public:
     using Rerun = StoreLink::Rerun;
@@ -48,12 +53,15 @@ public:
     bool hasEngine() const { return m_hasEngine; }
     // Told on the thread that made the connection.
     void setLinkObserver(LinkObserver observer);
-    // Told when a call has waited long enough for the operator to notice,
-    // and again when it is answered.
+    // Told when awaited work has taken long enough for the operator to
+    // notice, and again when none is left.
     void setBusyObserver(BusyObserver observer) { m_busyObserver = std::move(observer); }
 
     void open();
     void close();
+    // The program's end: closes within the bound, or leaves the store's
+    // thread behind (a driver that never answers). False when it was left.
+    bool closeWithin(int ms);
     bool isConnected() const; // asks the engine, after the work before it
     bool linkBroken() const { return m_linkBroken; }
 
@@ -65,34 +73,42 @@ public:
     void executeAsync(const QString &sql, const QList<SqlParam> &params, Rerun rerun, QObject *context,
                       Answer answer);
 
+    // Awaited by a reaction on the connection's thread.
+    QCoro::Task<SqlResult> executeTask(QString sql, QList<SqlParam> params = {}, Rerun rerun = Rerun::Never);
+    QCoro::Task<> setEngineTask(std::unique_ptr<StoreEngine> engine);
+    QCoro::Task<> openTask();
+    QCoro::Task<bool> isConnectedTask();
+    // Runs `work` on the store's thread in one go: the statements it sends
+    // through this connection run there directly, so a transaction's steps
+    // pay no crossing each and no window event lands between them. `work`
+    // must use only objects that nothing else touches meanwhile (its own
+    // query objects). Its exception reaches the awaiting reaction.
+    QCoro::Task<> runTogetherTask(std::function<void()> work);
+
     void beginBranchTransaction(const QString &branchKey);
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
-    // Runs `work` on the store's thread in one go, waiting as a call above
-    // does: the statements it sends through this connection run there
-    // directly, so a transaction's steps pay no crossing each and no window
-    // event lands between them. Its queries must not be used by the window
-    // meanwhile. Its exception reaches the caller.
+    // The blocking form of runTogetherTask, for tools and tests.
     void runTogether(const std::function<void()> &work);
 
 private:
-    struct Held;
-    template <typename F>
-    auto call(F &&work) -> decltype(work(std::declval<StoreLink &>()));
-    void waitFor(const std::atomic<bool> &done);
+    class StoreCall;
+    StoreCall onStore(std::function<void(StoreLink &)> work);
+    void callBlocking(const std::function<void(StoreLink &)> &work);
     void snapshot();
-    void deliver(std::shared_ptr<Held> held);
-    void deliverHeld();
+    void beginWait();
+    void endWait();
 
     std::unique_ptr<StoreLink> m_link;
     std::unique_ptr<StoreWorker> m_worker;
     QObject *m_home = nullptr; // lives on the connection's thread; answers come to it
+    QTimer *m_notice = nullptr; // an awaited answer late enough to be shown
+    bool m_noticed = false;
     LinkObserver m_observer;
     BusyObserver m_busyObserver;
-    int m_waiting = 0; // calls waiting for their answer, nested
-    QList<std::shared_ptr<Held>> m_held;
+    int m_waiting = 0; // awaited calls not answered yet
     // What the connection's thread may read while the worker runs.
     std::atomic<bool> m_hasEngine{false};
     std::atomic<bool> m_linkBroken{false};

@@ -6,21 +6,23 @@
 #include <exception>
 #include <utility>
 
-// The application's general error report: every event reaction runs inside
-// this guard; an error ends the reaction where it arose and its text is shown.
-// No exception crosses Qt's event loop.
+// The text of a failure as the general error report shows it.
+QString errorText(std::exception_ptr error);
+
+// The application's general error report: shows the failure's text in a box.
+void reportError(QWidget *parent, std::exception_ptr error);
+
+// A reaction that does not wait runs inside this guard; an error ends the
+// reaction where it arose and its text is shown. No exception crosses Qt's
+// event loop.
 template <typename F>
 bool guarded(QWidget *parent, F &&reaction)
 {
     try {
         std::forward<F>(reaction)();
         return true;
-    } catch (const DbError &e) {
-        Messages::error(parent, e.message());
-    } catch (const std::exception &e) {
-        Messages::error(parent, QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        Messages::error(parent, QStringLiteral("Erro desconhecido."));
+        reportError(parent, std::current_exception());
     }
     return false;
 }

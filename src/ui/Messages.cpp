@@ -7,22 +7,35 @@ namespace Messages {
 
 static QString title() { return QApplication::applicationName(); }
 
+// A box shown by a reaction that is still busy takes its answer with the
+// plain pointer, not the busy one.
+static int ask(QMessageBox &box)
+{
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int answer = box.exec();
+    if (busy)
+        QApplication::restoreOverrideCursor();
+    return answer;
+}
+
 void info(QWidget *parent, const QString &text)
 {
     QMessageBox box(QMessageBox::Information, title(), text, QMessageBox::Ok, parent);
-    box.exec();
+    ask(box);
 }
 
 void error(QWidget *parent, const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, title(), text, QMessageBox::Ok, parent);
-    box.exec();
+    ask(box);
 }
 
 bool confirm(QWidget *parent, const QString &text)
 {
     QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::No, parent);
-    return box.exec() == QMessageBox::Yes;
+    return ask(box) == QMessageBox::Yes;
 }
 
 } // namespace Messages

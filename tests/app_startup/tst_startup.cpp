@@ -227,15 +227,31 @@ private Q_SLOTS:
         QVERIFY(app.find<QWidget>(QStringLiteral("PnlLogin"))->isVisible());
     }
 
+    // The note is written just before the commit: the next start asks the
+    // store whether the commit happened before it tells anyone.
+    void unprintedAttendance_ofAnEarlierRun_isToldOnce_data()
+    {
+        QTest::addColumn<QString>("noteSequence");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("recorded, never printed") << "3636" << true;
+        QTest::newRow("killed before the commit") << "3637" << false;
+    }
     void unprintedAttendance_ofAnEarlierRun_isToldOnce()
     {
+        QFETCH(QString, noteSequence);
+        QFETCH(bool, told);
         AppFixture app;
-        QVERIFY(PendingReport::write(58).isEmpty());
+        app.start(); // makes the module's tables
+        app.stop();
+        app.messages().clear();
+        app.sql(QStringLiteral("INSERT INTO QN_Agrupamento_Sequencias (Ordem_Atendimento, Sequencia, Data_Hora, "
+                               "Cod_Filial) VALUES (58, 3636, GetDate(), 1)"));
+        QVERIFY(PendingReport::write({58, QStringLiteral("1"), noteSequence}).isEmpty());
         FrmPrincipal &form = app.start();
         const QString notice = QStringLiteral("O agrupamento 58 foi gravado, mas o programa foi encerrado antes de "
                                               "imprimir a sua lista. Reimprima-o na aba Consultas.");
-        QCOMPARE(app.messages().texts(), QStringList{notice});
-        QVERIFY(control<QPlainTextEdit>(form, "MmLog")->toPlainText().contains(notice));
+        QCOMPARE(app.messages().texts(), told ? QStringList{notice} : QStringList{});
+        QCOMPARE(control<QPlainTextEdit>(form, "MmLog")->toPlainText().contains(notice), told);
         QVERIFY(!QFileInfo::exists(DataPaths::pendingReportFile()));
         app.stop();
         app.messages().clear();

@@ -33,8 +33,16 @@ struct Counter : AppFixture {
         signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
         return f;
     }
-    void f5() { QTest::keyClick(form().focusWidget() ? form().focusWidget() : &form(), Qt::Key_F5); }
-    void clickPanel() { Q_EMIT control<ClickLabel>(form(), "PnlAguardando")->clicked(); }
+    void f5()
+    {
+        QTest::keyClick(form().focusWidget() ? form().focusWidget() : &form(), Qt::Key_F5);
+        settle();
+    }
+    void clickPanel()
+    {
+        Q_EMIT control<ClickLabel>(form(), "PnlAguardando")->clicked();
+        settle();
+    }
     QString label(const char *name) { return find<QLabel>(QLatin1String(name))->text(); }
     int status()
     {
@@ -421,28 +429,37 @@ private Q_SLOTS:
         QCOMPARE(c.scalar(QStringLiteral("SELECT Ordem_Vendedor2 FROM Movimento WHERE Sequencia = 60")).toInt(), 0);
     }
 
-    void f5_duringFinalization_isRefused()
+    // F5 for the next customer while the list is printed waits for the
+    // finalization to end whole, then opens the next attendance; a second
+    // click on the panel during it is dropped.
+    void f5_duringFinalization_waitsForIt()
     {
         Counter c;
         FrmPrincipal &form = c.open();
         c.sale(70, 3, 1, 1);
         c.f5();
         c.tick();
-        // F5 once the finalization is under way (its waits on the store and
-        // its yields let timers run).
-        QTimer f5;
+        QTimer during;
         int pressed = 0;
-        connect(&f5, &QTimer::timeout, &form, [&] {
-            if (form.attendance()->finalizing() && pressed++ == 0)
-                form.attendance()->PnlAcionamentoClick();
+        int statusDuring = -1;
+        connect(&during, &QTimer::timeout, &form, [&] {
+            if (form.attendance()->finalizing() && pressed++ == 0) {
+                QTest::keyClick(form.windowHandle(), Qt::Key_F5);
+                Q_EMIT control<ClickLabel>(form, "PnlAguardando")->clicked();
+                statusDuring = c.status();
+            }
         });
-        f5.start(0);
+        during.start(0);
         c.clickPanel();
-        f5.stop();
+        QVERIFY(c.settle());
+        during.stop();
         QVERIFY(pressed > 0);
+        QCOMPARE(statusDuring, 0);
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Agrupamento_Sequencias")).toInt(), 1);
-        QVERIFY(!control<QTimer>(form, "TimerBuscaSeq")->isActive());
-        QCOMPARE(c.status(), 0);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Atendimento_Agrupado")).toInt(), 1);
+        QVERIFY(control<QTimer>(form, "TimerBuscaSeq")->isActive());
+        QCOMPARE(c.status(), 1);
+        QCOMPARE(control<ClickLabel>(form, "PnlAguardando")->text(), QStringLiteral("AGUARDANDO / CANCELAR"));
         c.closePreviews();
     }
 };

@@ -7,6 +7,7 @@
 #include "app/Application.h"
 #include "grouping/Attendance.h"
 #include "platform/Platform.h"
+#include "ui/Reactions.h"
 #include "ui/Widgets.h"
 
 #include <QLabel>
@@ -22,6 +23,7 @@ namespace {
 struct Counter : AppFixture {
     Counter()
     {
+        useStoreThread();
         sql(QStringLiteral("INSERT INTO QN_Parametros_Impressoras (Ordem_Filial, Computador, Impressora_Agrupamento, "
                            "Exibe_Preview) VALUES (11, :pc, '', 1)"),
             {{QStringLiteral(":pc"), Platform::computerName()}});
@@ -44,7 +46,12 @@ struct Counter : AppFixture {
         s.sequencia = seq;
         addSale(s);
     }
-    void sendTick() { form().attendance()->TimerBuscaSeqTimer(); }
+    void sendTick()
+    {
+        Attendance *attendance = form().attendance();
+        form().reactions().run(QStringLiteral("TimerBuscaSeqTimer"),
+                               [attendance] { return attendance->TimerBuscaSeqTimer(); });
+    }
     void key(Qt::Key k)
     {
         activate();

@@ -11,6 +11,7 @@
 #include "storage/StoreScript.h"
 #include "grouping/Attendance.h"
 #include "ui/Guard.h"
+#include "ui/Reactions.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -107,10 +108,15 @@ FrmPrincipal &AppFixture::start()
     stop();
     const AppSettings settings = AppSettings::loadDefault();
     m_form = std::make_unique<FrmPrincipal>(settings);
-    m_dm = std::make_unique<DM>();
+    m_dm = std::make_unique<DM>(m_threading);
     m_form2 = std::make_unique<Form2>();
     m_form->attach(m_dm.get(), m_form2.get());
     m_form->show();
+    // The start-up is the window's first reaction.
+    QDeadlineTimer deadline(30000);
+    while (!m_form->startupFinishedNow() && !m_form->endRequested() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    settle();
     if (!m_form->endRequested())
         activate();
     return *m_form;
@@ -155,11 +161,23 @@ void AppFixture::signIn(const QString &code, const QString &password)
     passwordEdit->clear();
     QTest::keyClicks(passwordEdit, password);
     QTest::keyClick(passwordEdit, Qt::Key_Return);
+    settle();
+}
+
+bool AppFixture::settle()
+{
+    QDeadlineTimer deadline(30000);
+    while (m_form && m_form->reactions().busy() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return !m_form || !m_form->reactions().busy();
 }
 
 void AppFixture::tick()
 {
-    guarded(m_form.get(), [this] { m_form->attendance()->TimerBuscaSeqTimer(); });
+    Attendance *attendance = m_form->attendance();
+    // Queued, not dropped, behind whatever runs: the test asked for this tick.
+    m_form->reactions().run(QStringLiteral("TimerBuscaSeqTimer"),
+                            [attendance] { return attendance->TimerBuscaSeqTimer(); });
     waitForPoll();
 }
 
@@ -168,5 +186,5 @@ bool AppFixture::waitForPoll()
     QDeadlineTimer deadline(30000);
     while (m_form->attendance()->polling() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return !m_form->attendance()->polling();
+    return settle() && !m_form->attendance()->polling();
 }

@@ -54,6 +54,9 @@ public:
     // Adds an effectivated, ungrouped sale with one line of product 1.
     void addSale(const Sale &sale);
 
+    // The window's store runs on the calling thread unless a test asks for
+    // the program's own store thread (answers then come from the event loop).
+    void useStoreThread() { m_threading = StoreConnection::Threading::Worker; }
     FrmPrincipal &start();
     FrmPrincipal &form() { return *m_form; }
     // Gives the window the activation back (after a message box).
@@ -72,6 +75,10 @@ public:
     // the same file (after start()).
     ObservedEngine &observeStore();
 
+    // Lets the window run until no reaction runs or waits (a start-up, a
+    // click, a key, a tick): false if one is still running after 30 s.
+    bool settle();
+
     // One poll as the timer sends it, and its answer from the store.
     void tick();
     // Lets the window run until the poll on its way has been answered.
@@ -87,5 +94,6 @@ private:
     std::unique_ptr<ModalAnswerer> m_messages;
     std::unique_ptr<FrmPrincipal> m_form;
     std::unique_ptr<DM> m_dm;
+    StoreConnection::Threading m_threading = StoreConnection::Threading::Caller;
     std::unique_ptr<Form2> m_form2;
 };

@@ -67,7 +67,8 @@ UpdateScene::UpdateScene() : server(m_dir.path() + QStringLiteral("/www"))
     progressBar.setRange(0, 100);
     progressBar.setValue(0); // as the window's
     reactions = std::make_unique<UpdateReactions>(
-        &progressBar, &form2, [this](const QString &line) { log << line; }, sceneSettings(server.port(), m_publicKey));
+        &progressBar, &form2, gate, [this](const QString &line) { log << line; },
+        sceneSettings(server.port(), m_publicKey));
     component().Params[0] = installedExe();
     component().Params[1] = currentVersion;
     component().UpdaterProgram = updater.fileName();

@@ -4,6 +4,7 @@
 
 #include "maintenance/Form2.h"
 #include "maintenance/UpdateReactions.h"
+#include "ui/Reactions.h"
 #include "storage/AppSettings.h"
 
 #include <QDateTime>
@@ -58,6 +59,7 @@ public:
     QProgressBar progressBar;
     Form2 form2;
     QStringList log;
+    Reactions gate{nullptr};
     std::unique_ptr<UpdateReactions> reactions;
     EvAppUpdate &component() { return reactions->EvAppUpdate1; }
 

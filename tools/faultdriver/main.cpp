@@ -25,6 +25,7 @@
 #include "storage/StoreScript.h"
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QLocale>
 #include <QTextStream>
 
@@ -121,7 +122,7 @@ int finalize(const QString &path, const QString &queue, const QString &point, in
     request.sequences = outcome.recorded;
     request.operador = QStringLiteral("12 - 12-JOAO");
     request.obs = a.obs;
-    producer.produce(setup, writes, produtos, request, nullptr);
+    QCoro::waitFor(producer.produce(setup, writes, produtos, request, nullptr));
     out << "printed " << outcome.numero << Qt::endl;
     return 0;
 }
