@@ -152,9 +152,9 @@ void FrmPrincipal::attach(DM *dm, Form2 *form2)
     m_attendance = new Attendance(m_sessao, *m_dm, *m_principal, grouping);
     connect(m_signIn, &SignIn::signedOut, m_attendance, &Attendance::signedOut);
     connect(m_principal->PnlAcionamento, &ClickLabel::clicked, this,
-            [this] { react("PnlAcionamentoClick", [this] { return m_attendance->PnlAcionamentoClick(); }); });
+            [this] { react("PnlAcionamentoClick", [this] { return m_attendance->panelClicked(true); }); });
     connect(m_principal->PnlAguardando, &ClickLabel::clicked, this,
-            [this] { react("PnlAguardandoClick", [this] { return m_attendance->PnlAguardandoClick(); }); });
+            [this] { react("PnlAguardandoClick", [this] { return m_attendance->panelClicked(false); }); });
     connect(m_about->BtnZeraSequencias, &QPushButton::clicked, this,
             [this] { react("BtnZeraSequenciasClick", [this] { return m_attendance->BtnZeraSequenciasClick(); }); });
 
@@ -209,16 +209,12 @@ void FrmPrincipal::showLinkEvent(int event, const QString &detail)
 // cursor; the keys and clicks made meanwhile run after it or are dropped.
 void FrmPrincipal::showStoreBusy(bool busy)
 {
-    if (busy) {
-        m_idleShownBeforeWait = m_principal->ImgVerde->isVisibleTo(m_principal->ImgVerde->parentWidget());
-        m_principal->ImgVerde->hide();
-        m_principal->ImgLaranja->show();
+    if (busy)
         QApplication::setOverrideCursor(Qt::BusyCursor);
-        return;
-    }
-    QApplication::restoreOverrideCursor();
-    m_principal->ImgVerde->setVisible(m_idleShownBeforeWait);
-    m_principal->ImgLaranja->setVisible(!m_idleShownBeforeWait);
+    else
+        QApplication::restoreOverrideCursor();
+    if (m_attendance)
+        m_attendance->showBusyOverlay(busy);
 }
 
 // The session's end and the system's termination signals close without

@@ -131,7 +131,6 @@ private:
     bool m_startupFinished = false;
     bool m_endRequested = false;
     bool m_quitOnEnd = false;
-    bool m_idleShownBeforeWait = true; // the idle picture, before a long wait on the store
     SignIn *m_signIn = nullptr;
     Attendance *m_attendance = nullptr;
     Consultation *m_consultation = nullptr;

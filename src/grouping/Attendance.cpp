@@ -80,6 +80,8 @@ void Attendance::stop() { m_timer->stop(); }
 void Attendance::signedOut()
 {
     m_timer->stop();
+    m_lampBusy = false;
+    showLamp();
     m_tab.PnlAcionamento->setText(QStringLiteral("NOVO ATENDIMENTO ( F5 )"));
     m_tab.LblAvisoPnlAcionamento->setText(QStringLiteral("TERMINAL LIVRE !"));
     m_tab.PnlAcionamento->setDesignColour(DesignColour::Green);
@@ -122,8 +124,8 @@ QCoro::Task<> Attendance::TimerBuscaSeqTimer()
         ~Done() { flag = false; }
     } done{m_pollRunning};
     m_timer->stop();
-    m_tab.ImgVerde->hide();
-    m_tab.ImgLaranja->show();
+    m_lampBusy = true;
+    showLamp();
 
     const bool sameOwner = m_listFilial == m_sessao.Filial.Ordem && m_listOperador == m_hooks.operatorCode();
     const bool refreshing = m_list.isOpen() && !m_list.isEmpty() && sameOwner;
@@ -170,8 +172,21 @@ void Attendance::showPoll(bool refreshing)
     if (!m_list.isEmpty())
         enterFinalizationMode();
     m_timer->start();
-    m_tab.ImgVerde->show();
-    m_tab.ImgLaranja->hide();
+    m_lampBusy = false;
+    showLamp();
+}
+
+void Attendance::showBusyOverlay(bool busy)
+{
+    m_overlay = busy;
+    showLamp();
+}
+
+void Attendance::showLamp()
+{
+    const bool busy = m_overlay || m_lampBusy;
+    m_tab.ImgVerde->setVisible(!busy);
+    m_tab.ImgLaranja->setVisible(busy);
 }
 
 void Attendance::Atualiza_Totais()
@@ -295,6 +310,16 @@ QCoro::Task<> Attendance::PnlAguardandoClick()
     }
 }
 
+QCoro::Task<> Attendance::panelClicked(bool acionamento)
+{
+    if (m_staleClicks)
+        co_return;
+    if (acionamento)
+        co_await PnlAcionamentoClick();
+    else
+        co_await PnlAguardandoClick();
+}
+
 QCoro::Task<> Attendance::BtnZeraSequenciasClick()
 {
     DbQuery &q = m_dm.UniQuery2;
@@ -308,9 +333,15 @@ QCoro::Task<> Attendance::finalize()
 {
     m_finalizing = true;
     struct Done {
-        bool &flag;
-        ~Done() { flag = false; }
-    } done{m_finalizing};
+        Attendance &a;
+        ~Done()
+        {
+            a.m_finalizing = false;
+            // Clicks already queued when it ends go by before the panels answer again.
+            a.m_staleClicks = true;
+            QTimer::singleShot(0, &a, [&a = a] { a.m_staleClicks = false; });
+        }
+    } done{*this};
 
     // Taken before the first wait: what the operator types meanwhile does
     // not change what the finalization records.

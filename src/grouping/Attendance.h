@@ -43,12 +43,18 @@ public:
     QCoro::Task<> PnlAcionamentoClick();
     QCoro::Task<> PnlAguardandoClick();
     QCoro::Task<> BtnZeraSequenciasClick();
+    // A mouse click on the attendance panels: one made while a finalization
+    // ran was aimed at its panel, not at what stands there after it.
+    QCoro::Task<> panelClicked(bool acionamento);
 
     // Sign-out: the polling stops, the list never passes to the next
     // operator, and the panels, totals and change are back to a free terminal.
     void signedOut();
     // The program's end: no more ticks.
     void stop();
+    // A reaction long enough to be noticed shows the busy lamp over the
+    // poll's own (which stays busy after a failed poll).
+    void showBusyOverlay(bool busy);
 
     bool finalizing() const { return m_finalizing; }
     // A tick waits for the store's answer.
@@ -70,6 +76,7 @@ private:
     void pollFailed();
     void showPoll(bool refreshing);
     void clearList();
+    void showLamp();
     void showTotals(double valor, double qtde, double peso);
     void showChange(double valor);
     void showWaitingPanel(bool modoFinalizar);
@@ -93,4 +100,7 @@ private:
     QTimer *m_timer = nullptr; // TimerBuscaSeq
     bool m_pollRunning = false;
     bool m_finalizing = false;
+    bool m_lampBusy = false; // the poll's own lamp: busy during a tick and after a failed one
+    bool m_overlay = false;
+    bool m_staleClicks = false; // until the events queued during a finalization are through
 };

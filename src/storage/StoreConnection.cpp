@@ -103,7 +103,8 @@ private:
     std::shared_ptr<std::exception_ptr> m_error;
 };
 
-StoreConnection::StoreConnection(Threading threading) : m_link(std::make_unique<StoreLink>()), m_home(new QObject)
+StoreConnection::StoreConnection(Threading threading)
+    : m_link(std::make_unique<StoreLink>()), m_home(new QObject), m_events(new QObject(m_home))
 {
     if (threading == Threading::Worker)
         m_worker = std::make_unique<StoreWorker>();
@@ -122,7 +123,7 @@ StoreConnection::StoreConnection(Threading threading) : m_link(std::make_unique<
             return;
         }
         QMetaObject::invokeMethod(
-            m_home,
+            m_events,
             [this, event, detail] {
                 if (m_observer)
                     m_observer(event, detail);
@@ -227,6 +228,9 @@ void StoreConnection::callBlocking(const std::function<void(StoreLink &)> &work)
             done->set();
         });
         done->waitFor(-1);
+        // What the work told on its way (a lost link) is told before its
+        // answer; nothing else is run here.
+        QCoreApplication::sendPostedEvents(m_events);
     }
     if (error)
         std::rethrow_exception(error);

@@ -103,7 +103,8 @@ private:
 
     std::unique_ptr<StoreLink> m_link;
     std::unique_ptr<StoreWorker> m_worker;
-    QObject *m_home = nullptr; // lives on the connection's thread; answers come to it
+    QObject *m_home = nullptr;   // lives on the connection's thread; answers come to it
+    QObject *m_events = nullptr; // the same, for what the link tells on its way
     QTimer *m_notice = nullptr; // an awaited answer late enough to be shown
     bool m_noticed = false;
     LinkObserver m_observer;

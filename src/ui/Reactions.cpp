@@ -64,13 +64,11 @@ void Reactions::finished()
 {
     m_running.clear();
     if (!m_queue.empty() && !m_closed) {
-        // The next one starts from the event loop, not inside this one's end.
+        // The next one starts at once: nothing else can come in between.
         Queued next = std::move(m_queue.front());
         m_queue.pop_front();
         m_running = next.name;
-        QTimer::singleShot(0, this, [this, next = std::move(next)]() mutable {
-            drive(next.name, std::move(next.reaction));
-        });
+        drive(next.name, std::move(next.reaction));
         return;
     }
     m_queue.clear();

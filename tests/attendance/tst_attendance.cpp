@@ -435,6 +435,7 @@ private Q_SLOTS:
     void f5_duringFinalization_waitsForIt()
     {
         Counter c;
+        c.useStoreThread(); // the finalization waits on the store: the keys come in meanwhile
         FrmPrincipal &form = c.open();
         c.sale(70, 3, 1, 1);
         c.f5();

@@ -72,6 +72,7 @@ private Q_SLOTS:
                                  30000);
         const QString pdf = QStringLiteral("/var/spool/marvendo-copy/MarvendoA/") + job;
         QTRY_VERIFY_WITH_TIMEOUT(PdfText::pageCount(pdf) == 1, 10000);
+        QVERIFY(app.settle()); // the finalization follows the job to its end
         const QString text = PdfText::all(pdf);
         QVERIFY2(text.contains(QStringLiteral("Agrupamento Nº: 1")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Vendedor: 12 - 12-JOAO")));

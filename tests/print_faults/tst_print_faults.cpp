@@ -124,6 +124,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(control<QTableView>(form, "DBGrid1")->model()->rowCount(), 1, 8000);
         Q_EMIT control<ClickLabel>(form, "PnlAguardando")->clicked();
         QTRY_VERIFY_WITH_TIMEOUT(!app.messages().texts().isEmpty(), 20000);
+        QVERIFY(app.settle());
 
         const QString message = app.messages().texts().join(QLatin1Char('\n'));
         const QString log = control<QPlainTextEdit>(form, "MmLog")->toPlainText();

@@ -138,9 +138,10 @@ private Q_SLOTS:
             busyShown = QApplication::overrideCursor() && c.shown("ImgLaranja");
             store.letThrough();
         });
-        c.key(Qt::Key_F6); // returns once the sign-out is done
-
-        QVERIFY(busyShown);
+        c.key(Qt::Key_F6); // waits for the poll: nothing happens until the store answers
+        QVERIFY(!c.shown("PnlLogin"));
+        QTRY_VERIFY(busyShown);
+        QVERIFY(c.settle());
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(c.shown("PnlLogin"));
         QVERIFY(c.waitForPoll());
