@@ -359,6 +359,8 @@ void Attendance::finalize()
     }
     const int numero = recorded.numero;
     if (numero != 0) {
+        Log::info(
+            QStringLiteral("Agrupamento %1 gravado: sequências %2").arg(numero).arg(recorded.recorded.join(", ")));
         const QString unwritten = PendingReport::write(numero);
         if (!unwritten.isEmpty() && m_hooks.log)
             m_hooks.log(QStringLiteral("Não foi possível anotar o agrupamento %1 como pendente de impressão: %2")

@@ -136,6 +136,7 @@ void SignIn::ImgConfirmarAcessoClick()
     m_login.PnlLogin->hide();
     m_signedIn = true;
     op.Codigo = operatorCode();
+    Log::info(QStringLiteral("Entrada do operador %1-%2").arg(op.Codigo, m_login.LblNomeLogin->text()));
     if (m_sessao.Cod_Terminal.isEmpty()) {
         Messages::info(m_hooks.window, QStringLiteral("Informe o código do terminal!"));
         if (m_hooks.showParametros)
@@ -196,6 +197,7 @@ void SignIn::PnlDeslogarClick()
     if (m_sessao.Ping_OK && !m_sessao.Cod_Terminal.isEmpty())
         deleteTerminalRow();
     m_signedIn = false;
+    Log::info(QStringLiteral("Saída do operador %1").arg(operatorCode()));
     m_login.PnlLogin->show();
     m_hooks.timerBuscaSeq->stop();
     if (m_hooks.signedOut)
