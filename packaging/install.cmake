@@ -11,6 +11,9 @@ if(UNIX AND NOT APPLE)
     set(CMAKE_INSTALL_PREFIX /opt/marvendo CACHE PATH "Install prefix" FORCE)
   endif()
 
+  # Packing installs what is built; it does not build the whole tree (tests,
+  # benchmarks) first: scripts/package.sh builds the four programs.
+  set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
   install(TARGETS marvendo marvendo-updater marvendo-publish marvendo-demo RUNTIME DESTINATION bin)
 
   # The menu entry and its icon go where the desktop looks; marvendo on the
@@ -27,10 +30,9 @@ if(UNIX AND NOT APPLE)
   set(CPACK_PACKAGE_VENDOR Quintrel)
   set(CPACK_PACKAGE_VERSION ${MARVENDO_VERSION})
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Módulo de balcão: agrupa as vendas de um atendimento e imprime a lista")
-  set(CPACK_PACKAGE_DESCRIPTION
-      "Marvendo fica ao lado do ERP da loja (SQL Server): o vendedor entra com seu código, agrupa as vendas de um "
-      "atendimento sob um número e imprime uma lista de produtos consolidada; atendimentos passados podem ser "
-      "consultados e reimpressos.")
+  set(CPACK_PACKAGE_DESCRIPTION "Marvendo fica ao lado do ERP da loja (SQL Server): o vendedor entra com seu \
+código, agrupa as vendas de um atendimento sob um número e imprime uma lista de produtos consolidada; \
+atendimentos passados podem ser consultados e reimpressos.")
   set(CPACK_PACKAGING_INSTALL_PREFIX /opt/marvendo)
   set(CPACK_STRIP_FILES ON)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -41,6 +41,7 @@ LogTab::LogTab(QWidget *tab)
     MmLog = make<QPlainTextEdit>(tab, "MmLog", 8, 16, 281, 441);
     MmLog->setReadOnly(true);
     MmLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MmLog->setMaximumBlockCount(20000); // a long day stays readable; the file keeps everything
     QObject::connect(Log::notifier(), &Log::Notifier::lineWritten, MmLog, &QPlainTextEdit::appendPlainText);
     // The "Principal" tab is built before this one.
     if (auto *bar = tab->window()->findChild<QProgressBar *>(QStringLiteral("ProgressBar1")))

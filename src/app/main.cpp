@@ -28,6 +28,11 @@ static void acceptQtOptions(QCommandLineParser &parser)
     }
 }
 
+static QString dashed(const QString &name)
+{
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
 // QCommandLineParser's own help and errors are in English until a
 // translator is loaded, and no application object exists yet to load one.
 static QString helpText(const QList<QCommandLineOption> &options)
@@ -39,11 +44,19 @@ static QString helpText(const QList<QCommandLineOption> &options)
     for (const QCommandLineOption &option : options) {
         QStringList names;
         for (const QString &name : option.names())
-            names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+            names << dashed(name);
         QString left = QStringLiteral("  ") + names.join(QStringLiteral(", "));
         if (!option.valueName().isEmpty())
             left += QStringLiteral(" <%1>").arg(option.valueName());
-        text += left.leftJustified(30) + QLatin1Char(' ') + option.description() + QLatin1Char('\n');
+        // The description wrapped at 80 columns, beside the names.
+        QString row = left.leftJustified(29);
+        for (const QString &word : option.description().split(QLatin1Char(' '))) {
+            const qsizetype lineStart = row.lastIndexOf(QLatin1Char('\n')) + 1;
+            if (row.size() - lineStart + word.size() + 1 > 80)
+                row += QLatin1Char('\n') + QString(29, QLatin1Char(' '));
+            row += QLatin1Char(' ') + word;
+        }
+        text += row + QLatin1Char('\n');
     }
     return text;
 }
@@ -63,7 +76,8 @@ int main(int argc, char *argv[])
                                   QStringLiteral("Mostra esta ajuda e termina."));
     const QCommandLineOption version(
         {QStringLiteral("v"), QStringLiteral("version")},
-        QStringLiteral("Mostra a versão do módulo (por exemplo \"V. 1.4.1.1\") e termina."));
+        QStringLiteral("Mostra a versão do módulo (\"%1\", como a atualização a compara) e termina.")
+            .arg(currentVersionText()));
     const QCommandLineOption dataFolder(
         QStringLiteral("pasta-dados"),
         QStringLiteral("Usa esta pasta de dados em vez da padrão (parâmetros, Marvendo.ini, marvendo.log): "
@@ -75,7 +89,7 @@ int main(int argc, char *argv[])
 
     if (!parser.parse(arguments) || !parser.positionalArguments().isEmpty()) {
         const QStringList unknown = parser.unknownOptionNames();
-        const QString why = !unknown.isEmpty() ? QStringLiteral("opção desconhecida: ") + unknown.first()
+        const QString why = !unknown.isEmpty() ? QStringLiteral("opção desconhecida: ") + dashed(unknown.first())
                             : !parser.positionalArguments().isEmpty()
                                 ? QStringLiteral("argumento inesperado: ") + parser.positionalArguments().first()
                                 : QStringLiteral("falta o valor de uma opção");

@@ -65,7 +65,7 @@ private Q_SLOTS:
         QTest::newRow("--help") << QStringList{"--help"} << 0 << "Uso: marvendo [opções]" << "--pasta-dados <pasta>";
         QTest::newRow("-h") << QStringList{"-h"} << 0 << "Uso: marvendo [opções]" << "--version";
         QTest::newRow("--ajuda") << QStringList{"--ajuda"} << 0 << "Uso: marvendo [opções]" << version;
-        QTest::newRow("unknown option") << QStringList{"--pasta"} << 2 << "marvendo: opção desconhecida: pasta"
+        QTest::newRow("unknown option") << QStringList{"--pasta"} << 2 << "marvendo: opção desconhecida: --pasta"
                                         << "--help";
         QTest::newRow("stray argument") << QStringList{"algo"} << 2 << "marvendo: argumento inesperado: algo"
                                         << "--help";
