@@ -53,10 +53,11 @@ Name: "C:\Quintrel"; Flags: uninsneveruninstall
 Name: "C:\Quintrel\Banco"; Flags: uninsneveruninstall
 
 [UninstallDelete]
-; What the updater leaves beside the program: the previous executable and
-; an unfinished staging folder.
-Type: files; Name: "{app}\marvendo.anterior"
+; What the update leaves beside the program: the previous executable and
+; a staged or half-downloaded package.
+Type: files; Name: "{app}\marvendo.exe.anterior"
 Type: filesandordirs; Name: "{app}\Atualizacao"
+Type: filesandordirs; Name: "{app}\Atualizacao.tmp"
 
 [Registry]
 ; "Colocar na Inicialização" writes this value under the user's own Run key;

@@ -62,8 +62,10 @@ private Q_SLOTS:
         const QString version = currentVersionText();
         QTest::newRow("--version") << QStringList{"--version"} << 0 << version << version;
         QTest::newRow("-v") << QStringList{"-v"} << 0 << version << version;
-        QTest::newRow("--help") << QStringList{"--help"} << 0 << "Uso: marvendo [opções]" << "--pasta-dados <pasta>";
-        QTest::newRow("-h") << QStringList{"-h"} << 0 << "Uso: marvendo [opções]" << "--version";
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "Uso: marvendo [opções]"
+                                << "--pasta-dados <pasta>";
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << "Uso: marvendo [opções]"
+                            << "--version";
         QTest::newRow("--ajuda") << QStringList{"--ajuda"} << 0 << "Uso: marvendo [opções]" << version;
         QTest::newRow("unknown option") << QStringList{"--pasta"} << 2 << "marvendo: opção desconhecida: --pasta"
                                         << "--help";
@@ -124,8 +126,8 @@ private Q_SLOTS:
         QVERIFY(lines.size() >= 2);
         QVERIFY2(lines.first().contains(QStringLiteral(" - Início do Marvendo ") + currentVersionText()),
                  qPrintable(lines.first()));
-        QVERIFY2(lines.last().contains(QStringLiteral(" - Fim do Marvendo %1 (código de saída 0)")
-                                           .arg(currentVersionText())),
+        QVERIFY2(lines.last().contains(
+                     QStringLiteral(" - Fim do Marvendo %1 (código de saída 0)").arg(currentVersionText())),
                  qPrintable(lines.last()));
     }
 };

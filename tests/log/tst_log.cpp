@@ -78,7 +78,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("scenario");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("failed sign-in") << int(FailedSignIn) << QStringList{QStringLiteral(" - Mensagem: Senha incorreta!")};
+        QTest::newRow("failed sign-in") << int(FailedSignIn)
+                                        << QStringList{QStringLiteral(" - Mensagem: Senha incorreta!")};
         QTest::newRow("sign-in and sign-out")
             << int(SignInAndOut)
             << QStringList{QStringLiteral(" - Entrada do operador 12-JOAO"), QStringLiteral(" - Saída do operador 12")};
@@ -87,17 +88,19 @@ private Q_SLOTS:
                                                      QStringLiteral(" - Agrupamento 1: relatório na pré-visualização")};
         QTest::newRow("print failure")
             << int(PrintFailure)
-            << QStringList{QStringLiteral(" - Agrupamento 1 gravado: sequências 100"),
-                           QStringLiteral(" - Erro Agrupamento 1: a impressão falhou: A impressora de agrupamento "
-                                          "\"Marvendo-Ausente\""),
-                           QStringLiteral(" - Erro O agrupamento 1 foi gravado, mas a impressão falhou: / A impressora")};
-        QTest::newRow("lost link and its return")
-            << int(LinkLostAndBack)
-            << QStringList{QStringLiteral(" - Erro de conexão com o banco: "), QStringLiteral(" - Reconectado ao banco")};
+            << QStringList{
+                   QStringLiteral(" - Agrupamento 1 gravado: sequências 100"),
+                   QStringLiteral(" - Erro Agrupamento 1: a impressão falhou: A impressora de agrupamento "
+                                  "\"Marvendo-Ausente\""),
+                   QStringLiteral(" - Erro O agrupamento 1 foi gravado, mas a impressão falhou: / A impressora")};
+        QTest::newRow("lost link and its return") << int(LinkLostAndBack)
+                                                  << QStringList{QStringLiteral(" - Erro de conexão com o banco: "),
+                                                                 QStringLiteral(" - Reconectado ao banco")};
         QTest::newRow("update refused")
             << int(UpdateRefused)
-            << QStringList{QStringLiteral(" - Erro Atualização: "),
-                           QStringLiteral(" - Atualização: Não foi possível baixar o arquivo de controle da atualização.")};
+            << QStringList{
+                   QStringLiteral(" - Erro Atualização: "),
+                   QStringLiteral(" - Atualização: Não foi possível baixar o arquivo de controle da atualização.")};
     }
     void counterEvent_leavesItsLine()
     {
@@ -173,7 +176,8 @@ private Q_SLOTS:
         Log::closeFile();
         const QString file = readText(dir.filePath(QStringLiteral("marvendo.log")));
         QVERIFY2(file.contains(QStringLiteral("=***")), qPrintable(file));
-        QVERIFY2(!file.contains(QStringLiteral("Segredo1")) && !file.contains(QStringLiteral("redo1")), qPrintable(file));
+        QVERIFY2(!file.contains(QStringLiteral("Segredo1")) && !file.contains(QStringLiteral("redo1")),
+                 qPrintable(file));
     }
 
     void rotation_keepsTheNewestLines()
@@ -188,15 +192,14 @@ private Q_SLOTS:
 
         QVERIFY(!QFile::exists(path + QStringLiteral(".4")));
         QString kept;
-        for (const QString &file : {path + QStringLiteral(".3"), path + QStringLiteral(".2"),
-                                    path + QStringLiteral(".1"), path}) {
+        for (const QString &file :
+             {path + QStringLiteral(".3"), path + QStringLiteral(".2"), path + QStringLiteral(".1"), path}) {
             QVERIFY2(QFile::exists(file), qPrintable(file));
             QVERIFY(QFileInfo(file).size() <= cap);
             kept += readText(file);
         }
         // Oldest first, no gap, ending with the last line; the oldest gone.
-        static const QRegularExpression number(QStringLiteral("linha (\\d{4})$"),
-                                               QRegularExpression::MultilineOption);
+        static const QRegularExpression number(QStringLiteral("linha (\\d{4})$"), QRegularExpression::MultilineOption);
         QList<int> numbers;
         for (auto it = number.globalMatch(kept); it.hasNext();)
             numbers << it.next().captured(1).toInt();
