@@ -13,6 +13,8 @@
 #include <QPrintPreviewDialog>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -25,6 +27,29 @@ QString readText(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// Serves one unsigned information file for every request: the module must
+// refuse it.
+class UnsignedUpdateServer : public QTcpServer {
+public:
+    UnsignedUpdateServer()
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    if (!socket->readAll().contains("\r\n\r\n"))
+                        return;
+                    const QByteArray body = "FileName=marvendo\nVersion=V. 9.9.9.9\nSize=1000\nPkgSize=500\n"
+                                            "Datetime=1234\nInformations:\nNova versao\n";
+                    socket->write("HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
+                                  + "\r\nConnection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+        });
+    }
+    QString folder() const { return QStringLiteral("http://127.0.0.1:%1/atualizacoes/").arg(serverPort()); }
+};
+
 enum Scenario { FailedSignIn, SignInAndOut, Finalization, PrintFailure, LinkLostAndBack, UpdateRefused };
 
 const QString operatorPassword = QStringLiteral("Abc12");
@@ -33,15 +58,14 @@ const QString profilePassword = QStringLiteral("PerfilSecreto7");
 
 // JOAO (code 12) on terminal 7 of branch 1, the file log in its data folder.
 struct Terminal : AppFixture {
-    explicit Terminal(const QString &printer, bool preview)
+    explicit Terminal(const QString &printer, bool preview, const QString &updateServer)
     {
         sql(QStringLiteral("INSERT INTO QN_Parametros_Impressoras (Ordem_Filial, Computador, Impressora_Agrupamento, "
                            "Exibe_Preview) VALUES (11, :pc, :printer, :preview)"),
             {{QStringLiteral(":pc"), Platform::computerName()},
              {QStringLiteral(":printer"), printer},
              {QStringLiteral(":preview"), preview ? 1 : 0}});
-        // Nothing listens there: the check fails at once.
-        setSetting(QStringLiteral("Update/Server"), QStringLiteral("http://127.0.0.1:9/atualizacoes/"));
+        setSetting(QStringLiteral("Update/Server"), updateServer);
         setProfile(QStringLiteral("Senha"), profilePassword);
         Log::openFile(logFile());
     }
@@ -98,16 +122,16 @@ private Q_SLOTS:
                                                                  QStringLiteral(" - Reconectado ao banco")};
         QTest::newRow("update refused")
             << int(UpdateRefused)
-            << QStringList{
-                   QStringLiteral(" - Erro Atualização: "),
-                   QStringLiteral(" - Atualização: Não foi possível baixar o arquivo de controle da atualização.")};
+            << QStringList{QStringLiteral(" - Erro Atualização: arquivo de controle recusado: "),
+                           QStringLiteral(" - Atualização: O arquivo de controle da atualização não é válido.")};
     }
     void counterEvent_leavesItsLine()
     {
         QFETCH(int, scenario);
         QFETCH(QStringList, lines);
         const bool failingPrinter = scenario == PrintFailure;
-        Terminal t(failingPrinter ? QStringLiteral("Marvendo-Ausente") : QString(), !failingPrinter);
+        UnsignedUpdateServer updates;
+        Terminal t(failingPrinter ? QStringLiteral("Marvendo-Ausente") : QString(), !failingPrinter, updates.folder());
         FrmPrincipal &form = t.start();
         switch (Scenario(scenario)) {
         case FailedSignIn:
