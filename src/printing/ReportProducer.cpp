@@ -130,12 +130,11 @@ void ReportProducer::produce(const ReportSetup &setup, DbQuery &clienteQuery, Db
         // Followed with the user's default already back.
         if (m_submitted.id != 0)
             followJob(request.atendimento, m_submitted, parent);
-        Log::info(QStringLiteral("Agrupamento %1: relatório %2 \"%3\"")
+        Log::info(QStringLiteral("Agrupamento %1: relatório %2")
                       .arg(request.atendimento,
                            setup.exibePreview == QLatin1String("True")
-                               ? QStringLiteral("na pré-visualização da impressora")
-                               : QStringLiteral("impresso em"),
-                           setup.impressoraAgrupamento));
+                               ? QStringLiteral("mostrado na pré-visualização")
+                               : QStringLiteral("enviado à impressora \"%1\"").arg(setup.impressoraAgrupamento)));
     } catch (const std::exception &e) {
         log(QStringLiteral("Agrupamento %1: a impressão falhou: %2").arg(request.atendimento, errorText(e)));
         throw;

@@ -109,7 +109,8 @@ private Q_SLOTS:
             << QStringList{QStringLiteral(" - Entrada do operador 12-JOAO"), QStringLiteral(" - Saída do operador 12")};
         QTest::newRow("finalization") << int(Finalization)
                                       << QStringList{QStringLiteral(" - Agrupamento 1 gravado: sequências 100"),
-                                                     QStringLiteral(" - Agrupamento 1: relatório na pré-visualização")};
+                                                     QStringLiteral(
+                                                         " - Agrupamento 1: relatório mostrado na pré-visualização")};
         QTest::newRow("print failure")
             << int(PrintFailure)
             << QStringList{
