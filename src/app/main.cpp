@@ -108,7 +108,9 @@ int main(int argc, char *argv[])
         DataPaths::setRoot(parser.value(dataFolder));
 
     Log::installMessageHandler();
-    Log::openFile(DataPaths::root() + QStringLiteral("marvendo.log"));
+    const QString logFile = DataPaths::root() + QStringLiteral("marvendo.log");
+    if (!Log::openFile(logFile))
+        std::fprintf(stderr, "marvendo: não foi possível gravar %s\n", logFile.toUtf8().constData());
     Log::info(QStringLiteral("Início do Marvendo %1 (pasta de dados %2)").arg(currentVersionText(), DataPaths::root()));
     const int status = Application::run(argc, argv);
     Log::info(QStringLiteral("Fim do Marvendo %1 (código de saída %2)").arg(currentVersionText()).arg(status));

@@ -129,7 +129,7 @@ void info(const QString &text) { write(Level::Info, text); }
 void warning(const QString &text) { write(Level::Warning, text); }
 void error(const QString &text) { write(Level::Error, text); }
 
-void openFile(const QString &path, qint64 capBytes, int keep)
+bool openFile(const QString &path, qint64 capBytes, int keep)
 {
     Sink &s = sink();
     QMutexLocker lock(&s.mutex);
@@ -138,7 +138,7 @@ void openFile(const QString &path, qint64 capBytes, int keep)
     s.file.setFileName(path);
     s.cap = capBytes;
     s.keep = keep;
-    s.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    return s.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
 }
 
 void closeFile()

@@ -27,7 +27,8 @@ QString masked(const QString &text);
 
 // Appends to path from now on; at capBytes the file is renamed path.1 (the
 // older ones shift up to path.<keep>, the oldest goes) and a new one begun.
-void openFile(const QString &path, qint64 capBytes = 1024 * 1024, int keep = 3);
+// False when the file cannot be opened: lines then reach the listeners only.
+bool openFile(const QString &path, qint64 capBytes = 1024 * 1024, int keep = 3);
 void closeFile();
 QString filePath(); // empty when no file is open
 
