@@ -4,6 +4,7 @@
 #include "Version.h"
 #include "platform/DataPaths.h"
 #include "storage/AppSettings.h"
+#include "ui/Log.h"
 #include "updater/DosStamp.h"
 #include "updater/UpdateSignature.h"
 
@@ -111,6 +112,7 @@ void UpdateReactions::EvAppUpdate1NewVersion(EvUpdateFlags flags, const QString 
     setBold(form.EdtNovaData, flags.testFlag(ufDatetime));
 
     Continue = m_form2->exec() == QDialog::Accepted;
+    ::Log::info(QStringLiteral("Atualização para %1 %2 pelo operador").arg(version, Continue ? "aceita" : "recusada"));
     if (Continue)
         m_progressBar->setToolTip(QStringLiteral("Aguarde enquanto a atualização é concluída."));
 }
