@@ -23,6 +23,7 @@ if [ -d "$real_data" ] && [ "$DEMO_HOME" = "$(cd "$real_data" && pwd)" ]; then
     exit 1
 fi
 
+[ -x "$ROOT/build/bin/marvendo" ] || echo "Primeira compilação: leva de 10 a 15 minutos em dois núcleos; as próximas, segundos."
 "$ROOT/scripts/build.sh"
 
 BIN="$ROOT/build/bin"

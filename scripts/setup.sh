@@ -16,6 +16,9 @@ PACKAGES=(
     # PDF checks, a display for screenshots, small local servers
     libsqliteodbc sqlite3 cups cups-client cups-daemon poppler-utils xvfb xauth imagemagick
     fonts-dejavu-core fonts-liberation2 python3
+    # the Debian package (scripts/package.sh): dependencies computed by
+    # dpkg-shlibdeps, executables found by file, the menu entry checked
+    dpkg-dev file desktop-file-utils
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -201,6 +201,7 @@ void FrmPrincipal::showLinkEvent(int event, const QString &detail)
         break;
     case StoreConnection::LinkEvent::Reopened:
         m_principal->StatusBar1->setText(QStringLiteral("Reconectado ao banco às ") + now);
+        Log::info(QStringLiteral("Reconectado ao banco"));
         break;
     }
 }

@@ -6,7 +6,8 @@ class QDateTime;
 class QPlainTextEdit;
 class QWidget;
 
-// The "Log" tab's memo.
+// The "Log" tab's memo: shows the lines of the module's log (ui/Log.h) as
+// they are written, the same lines the log file gets.
 struct LogTab {
     explicit LogTab(QWidget *tab);
 

@@ -367,6 +367,9 @@ QCoro::Task<> Attendance::finalize()
         throw;
     }
     const int numero = recorded.numero;
+    if (numero != 0)
+        Log::info(
+            QStringLiteral("Agrupamento %1 gravado: sequências %2").arg(numero).arg(recorded.recorded.join(", ")));
     leaveFinalizationMode();
     if (!recorded.taken.isEmpty())
         Messages::info(m_hooks.window, takenNotice(recorded));

@@ -30,6 +30,15 @@ QString defaultUpdater()
 
 int httpStatus(QNetworkReply *reply) { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
 
+// The staging and the updater's swap write beside the executable.
+bool installFolderWritable(const QString &executable)
+{
+    QFile probe(QFileInfo(executable).absolutePath() + QStringLiteral("/.marvendo-gravavel"));
+    const bool writable = probe.open(QIODevice::WriteOnly);
+    probe.remove();
+    return writable;
+}
+
 } // namespace
 
 EvAppUpdate::EvAppUpdate(QObject *parent) : QObject(parent) { UpdaterProgram = defaultUpdater(); }
@@ -211,6 +220,14 @@ void EvAppUpdate::compare(const UpdateInfo &info)
             OnAppIsUpdated();
         return;
     }
+    // A program the package manager installed is updated by it: no offer
+    // that could only fail once the operator has accepted it.
+    if (!installFolderWritable(executable())) {
+        fail(ueUpdateError, QStringLiteral("há a versão %1, mas a pasta de instalação %2 não permite gravação: "
+                                           "atualize o programa pelo gerenciador de pacotes ou pelo instalador")
+                                .arg(info.version, QFileInfo(executable()).absolutePath()));
+        return;
+    }
     if (!OnNewVersion) {
         fetchPackage();
         return;
@@ -232,10 +249,7 @@ void EvAppUpdate::fetchPackage()
     // Nothing is downloaded where it could not be installed.
     const QString work = Staging::workFolder(executable());
     QDir(work).removeRecursively();
-    QFile probe(QFileInfo(executable()).absolutePath() + QStringLiteral("/.marvendo-gravavel"));
-    const bool writable = QDir().mkpath(work) && probe.open(QIODevice::WriteOnly);
-    probe.remove();
-    if (!writable) {
+    if (!QDir().mkpath(work) || !installFolderWritable(executable())) {
         fail(ueUpdateError, QStringLiteral("a pasta de instalação %1 não permite gravação; "
                                            "atualize o programa pelo instalador do sistema")
                                 .arg(QFileInfo(executable()).absolutePath()));

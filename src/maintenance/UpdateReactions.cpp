@@ -5,6 +5,7 @@
 #include "platform/DataPaths.h"
 #include "storage/AppSettings.h"
 #include "ui/Reactions.h"
+#include "ui/Log.h"
 #include "updater/DosStamp.h"
 #include "updater/UpdateSignature.h"
 
@@ -127,9 +128,10 @@ void UpdateReactions::offer(EvUpdateFlags flags, const QString &info, const QStr
     setBold(form.EdtNovaData, flags.testFlag(ufDatetime));
 
     auto *const once = new QObject(this);
-    connect(m_form2, &QDialog::finished, once, [this, once, answer](int result) {
+    connect(m_form2, &QDialog::finished, once, [this, once, answer, version](int result) {
         delete once;
         const bool Continue = result == QDialog::Accepted;
+        ::Log::info(QStringLiteral("Atualização para %1 %2 pelo operador").arg(version, Continue ? "aceita" : "recusada"));
         if (Continue)
             m_progressBar->setToolTip(QStringLiteral("Aguarde enquanto a atualização é concluída."));
         answer(Continue);

@@ -6,8 +6,21 @@
 
 namespace DataPaths {
 
+static QString &chosenRoot()
+{
+    static QString folder;
+    return folder;
+}
+
+void setRoot(const QString &folder)
+{
+    chosenRoot() = folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath()) + QLatin1Char('/');
+}
+
 QString root()
 {
+    if (!chosenRoot().isEmpty())
+        return chosenRoot();
 #ifdef Q_OS_WIN
     return QStringLiteral("C:/Quintrel/");
 #else

@@ -5,7 +5,10 @@
 // Where the module keeps its files: C:\Quintrel\ on Windows; on Linux the
 // per-user data folder (XDG_DATA_HOME honoured) + "/Quintrel/".
 namespace DataPaths {
-QString root();               // ends with "/"
+QString root(); // ends with "/"
+// Another folder for this process (the command line's data folder option:
+// a second terminal on one computer); empty goes back to the default.
+void setRoot(const QString &folder);
 QString parametersFolder();   // root + "Banco/"
 QString parametersFile();     // root + "Banco/Parametros.db"
 QString trayIconFile();       // root + "Livre.ico"

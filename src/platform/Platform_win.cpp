@@ -17,17 +17,21 @@ QString computerName()
 
 void keepLocalTimeZone() {}
 
+// The user's own Run key: the program is installed per user, in a folder the
+// user can write (so that it can update itself); a machine-wide entry would
+// start that user-writable executable in every session, an administrator's
+// too, and the per-user uninstaller could not remove it.
 static const wchar_t *kRunKey = L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUN";
 
 QString autostartLocation()
 {
-    return QStringLiteral("HKLM\\SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUN\\Marvendo");
+    return QStringLiteral("HKCU\\SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUN\\Marvendo");
 }
 
 void registerAutostart(const QString &executablePath)
 {
     HKEY key = nullptr;
-    LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_ALL_ACCESS, &key);
+    LONG rc = RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
     if (rc != ERROR_SUCCESS)
         throw std::runtime_error("Não foi possível abrir a chave de inicialização do registro.");
     const std::wstring value = QString(executablePath).replace(QLatin1Char('/'), QLatin1Char('\\')).toStdWString();
@@ -41,7 +45,7 @@ void registerAutostart(const QString &executablePath)
 void unregisterAutostart()
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
         return;
     RegDeleteValueW(key, L"Marvendo");
     RegCloseKey(key);

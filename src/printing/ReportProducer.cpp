@@ -110,6 +110,11 @@ QCoro::Task<> ReportProducer::produce(ReportSetup setup, DbQuery &clienteQuery, 
         // production never changes the job this one follows.
         if (m_submitted.id != 0)
             co_await followJob(request.atendimento, m_submitted, parent);
+        Log::info(QStringLiteral("Agrupamento %1: relatório %2")
+                      .arg(request.atendimento,
+                           setup.exibePreview == QLatin1String("True")
+                               ? QStringLiteral("mostrado na pré-visualização")
+                               : QStringLiteral("enviado à impressora \"%1\"").arg(setup.impressoraAgrupamento)));
     } catch (const std::exception &e) {
         log(QStringLiteral("Agrupamento %1: a impressão falhou: %2").arg(request.atendimento, errorText(e)));
         throw;

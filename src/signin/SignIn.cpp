@@ -145,6 +145,7 @@ QCoro::Task<> SignIn::ImgConfirmarAcessoClick()
     m_login.PnlLogin->hide();
     m_signedIn = true;
     op.Codigo = operatorCode();
+    Log::info(QStringLiteral("Entrada do operador %1-%2").arg(op.Codigo, m_login.LblNomeLogin->text()));
     if (m_sessao.Cod_Terminal.isEmpty()) {
         Messages::info(m_hooks.window, QStringLiteral("Informe o código do terminal!"));
         Q_EMIT parametrosWanted();
@@ -201,6 +202,7 @@ QCoro::Task<> SignIn::PnlDeslogarClick()
     if (m_sessao.Ping_OK && !m_sessao.Cod_Terminal.isEmpty())
         co_await deleteTerminalRow();
     m_signedIn = false;
+    Log::info(QStringLiteral("Saída do operador %1").arg(operatorCode()));
     m_timerAbertura->stop();
     m_timeVerificaConexao->stop();
     m_login.PnlLogin->show();

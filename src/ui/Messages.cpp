@@ -1,5 +1,7 @@
 #include "Messages.h"
 
+#include "Log.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -22,12 +24,14 @@ static int ask(QMessageBox &box)
 
 void info(QWidget *parent, const QString &text)
 {
+    Log::info(QStringLiteral("Mensagem: ") + text);
     QMessageBox box(QMessageBox::Information, title(), text, QMessageBox::Ok, parent);
     ask(box);
 }
 
 void error(QWidget *parent, const QString &text)
 {
+    Log::error(text);
     QMessageBox box(QMessageBox::Critical, title(), text, QMessageBox::Ok, parent);
     ask(box);
 }
@@ -35,7 +39,10 @@ void error(QWidget *parent, const QString &text)
 bool confirm(QWidget *parent, const QString &text)
 {
     QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::No, parent);
-    return ask(box) == QMessageBox::Yes;
+    const bool yes = ask(box) == QMessageBox::Yes;
+    Log::info(
+        QStringLiteral("Pergunta: %1 Resposta: %2").arg(text, yes ? QStringLiteral("Sim") : QStringLiteral("Não")));
+    return yes;
 }
 
 } // namespace Messages

@@ -359,8 +359,10 @@ void UpdateCheckTest::refusals()
     QVERIFY(!QFileInfo::exists(Staging::workFolder(scene.installedExe())));
     QCOMPARE(readAll(scene.installedExe()), installed);
     QVERIFY(!QFileInfo::exists(scene.updaterArgsFile()));
-    if (refusal == InstallReadOnly)
+    if (refusal == InstallReadOnly) { // said before the offer: the package manager updates it
+        QVERIFY(!scene.dialogShown());
         QCOMPARE(scene.server.requests(packagePath), 0);
+    }
 }
 
 void UpdateCheckTest::staged_startsTheUpdaterWithoutAComparison()

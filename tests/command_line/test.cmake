@@ -1,0 +1,1 @@
+marvendo_test(command_line TIMEOUT 120)

@@ -1,0 +1,1 @@
+marvendo_test(log TIMEOUT 240)
