@@ -49,24 +49,8 @@ bool returnsText(const QString &function)
     return names.contains(function);
 }
 
-qsizetype nextSignificant(const Tokens &t, qsizetype i, qsizetype end)
-{
-    while (i < end && !t.at(i).isSignificant())
-        ++i;
-    return i;
-}
-
-qsizetype matchingClose(const Tokens &t, qsizetype open, qsizetype end)
-{
-    int depth = 0;
-    for (qsizetype i = open; i < end; ++i) {
-        if (t.at(i).isPunct('('))
-            ++depth;
-        else if (t.at(i).isPunct(')') && --depth == 0)
-            return i + 1;
-    }
-    throw DbError(QStringLiteral("Incorrect syntax: a '(' is not closed."));
-}
+using SqlTokens::matchingClose;
+using SqlTokens::nextSignificant;
 
 // Depth-0 commas between begin and end split it into ranges.
 QList<std::pair<qsizetype, qsizetype>> splitAtCommas(const Tokens &t, qsizetype begin, qsizetype end)
@@ -486,7 +470,7 @@ SqlExpressions::Operand SqlExpressions::operand(const Tokens &t, qsizetype i, qs
                 break;
         }
         if (k >= end)
-            throw DbError(QStringLiteral("Incorrect syntax: a CASE has no END."));
+            throw TsqlError(QStringLiteral("Incorrect syntax: a CASE has no END."));
         o.tokens << tok;
         o.tokens += walk(t, i + 1, k);
         o.tokens << t.at(k);
@@ -615,7 +599,7 @@ SqlExpressions::Operand SqlExpressions::castCall(const Tokens &t, qsizetype open
             as = k;
     }
     if (as < 0)
-        throw DbError(QStringLiteral("Incorrect syntax near 'Cast': AS and a type are missing."));
+        throw TsqlError(QStringLiteral("Incorrect syntax near 'Cast': AS and a type are missing."));
     Operand o;
     SqlType source;
     const Tokens value = walk(t, open + 1, as, &source);
@@ -630,7 +614,7 @@ SqlExpressions::Operand SqlExpressions::convertCall(const Tokens &t, qsizetype o
 {
     const auto args = splitAtCommas(t, open + 1, close - 1);
     if (args.size() < 2 || args.size() > 3)
-        throw DbError(QStringLiteral("Convert takes a type, a value and an optional style."));
+        throw TsqlError(QStringLiteral("Convert takes a type, a value and an optional style."));
     Operand o;
     o.type = namedType(t, args.at(0).first, args.at(0).second);
     SqlType source;
@@ -654,7 +638,7 @@ SqlExpressions::Operand SqlExpressions::dateCall(const Tokens &t, const QString 
 {
     const auto args = splitAtCommas(t, open + 1, close - 1);
     if (args.size() != 3)
-        throw DbError(QStringLiteral("%1 takes a date part and two values.").arg(name));
+        throw TsqlError(QStringLiteral("%1 takes a date part and two values.").arg(name));
     const QString part = textOf(t, args.at(0).first, args.at(0).second);
     SqlDates::dateAdd(part, 0, QDateTime(QDate(2000, 1, 1), QTime(0, 0))); // refuses unknown parts now
     Operand o;
@@ -756,8 +740,9 @@ QList<SqlToken> SqlExpressions::insertStatement(const Tokens &t, qsizetype inser
         const qsizetype close = matchingClose(t, open, t.size());
         const auto items = splitAtCommas(t, open + 1, close - 1);
         if (items.size() != targets.size())
-            throw DbError(QStringLiteral("There are fewer columns in the INSERT statement than values specified in the "
-                                         "VALUES clause, or the other way round."));
+            throw TsqlError(
+                QStringLiteral("There are fewer columns in the INSERT statement than values specified in the "
+                               "VALUES clause, or the other way round."));
         out << t.at(open);
         for (qsizetype n = 0; n < items.size(); ++n) {
             if (n > 0)
@@ -795,8 +780,8 @@ QList<SqlToken> SqlExpressions::insertSelect(const Tokens &t, qsizetype selectAt
     }
     const auto items = splitAtCommas(t, listBegin, listEnd);
     if (items.size() != targets.size())
-        throw DbError(QStringLiteral("The select list of the INSERT statement has a different number of columns than "
-                                     "the insert list."));
+        throw TsqlError(QStringLiteral("The select list of the INSERT statement has a different number of columns than "
+                                       "the insert list."));
     Tokens out = t.mid(selectAt, listBegin - selectAt);
     for (qsizetype n = 0; n < items.size(); ++n) {
         if (n > 0)

@@ -1,6 +1,6 @@
 #include "SqlTranslator.h"
 
-#include "DbError.h"
+#include "TsqlError.h"
 #include "SqlDates.h"
 #include "SqlExpressions.h"
 #include "SqlServerErrors.h"
@@ -13,6 +13,25 @@
 bool SqlToken::isWord(const char *keyword) const
 {
     return kind == Word && text.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
+}
+
+qsizetype SqlTokens::nextSignificant(const QList<SqlToken> &t, qsizetype i, qsizetype end)
+{
+    while (i < end && !t.at(i).isSignificant())
+        ++i;
+    return i;
+}
+
+qsizetype SqlTokens::matchingClose(const QList<SqlToken> &t, qsizetype open, qsizetype end)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < end; ++i) {
+        if (t.at(i).isPunct('('))
+            ++depth;
+        else if (t.at(i).isPunct(')') && --depth == 0)
+            return i + 1;
+    }
+    throw TsqlError(QStringLiteral("Incorrect syntax: a '(' is not closed."));
 }
 
 namespace {
@@ -68,27 +87,10 @@ qsizetype numberEnd(const QString &s, qsizetype i)
     return j;
 }
 
-qsizetype nextSignificant(const Tokens &t, qsizetype i, qsizetype end)
-{
-    while (i < end && !t.at(i).isSignificant())
-        ++i;
-    return i;
-}
+using SqlTokens::matchingClose;
+using SqlTokens::nextSignificant;
 
 qsizetype nextSignificant(const Tokens &t, qsizetype i) { return nextSignificant(t, i, t.size()); }
-
-// Index just past the ')' matching the '(' at open, or end.
-qsizetype matchingClose(const Tokens &t, qsizetype open, qsizetype end)
-{
-    int depth = 0;
-    for (qsizetype i = open; i < end; ++i) {
-        if (t.at(i).isPunct('('))
-            ++depth;
-        else if (t.at(i).isPunct(')') && --depth == 0)
-            return i + 1;
-    }
-    return end;
-}
 
 SqlToken token(SqlToken::Kind kind, const QString &text) { return SqlToken{kind, text}; }
 
@@ -264,7 +266,7 @@ private:
             m_t.insert(typeAt, token(SqlToken::Word, QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")));
             return;
         }
-        throw DbError(QStringLiteral("An identity column must be the table's PRIMARY KEY on the embedded store."));
+        throw TsqlError(QStringLiteral("An identity column must be the table's PRIMARY KEY on the embedded store."));
     }
 
     void addTextRules(qsizetype at, const QString &column, const QString &width, const QString &table)
@@ -483,7 +485,7 @@ bool SqlTranslator::runsSomething(const QList<SqlToken> &statement)
     SqlSession scratch;
     try {
         takeDateFormat(rest, scratch);
-    } catch (const DbError &) {
+    } catch (const TsqlError &) {
         return true; // the error comes when it runs
     }
     return nextSignificant(rest, 0) < rest.size();

@@ -1,62 +1,62 @@
 #pragma once
 
-#include "DbError.h"
+#include "TsqlError.h"
 
 // The errors the embedded store raises where SQL Server raises them, with
 // SQL Server's words and numbers, so that a message reads the same on both.
 namespace SqlServerErrors {
 
-inline DbError make(int number, const QString &text)
+inline TsqlError make(int number, const QString &text)
 {
-    return DbError(QStringLiteral("%1 (SQL Server error %2)").arg(text).arg(number));
+    return TsqlError(QStringLiteral("%1 (SQL Server error %2)").arg(text).arg(number));
 }
 
-inline DbError divideByZero() { return make(8134, QStringLiteral("Divide by zero error encountered.")); }
+inline TsqlError divideByZero() { return make(8134, QStringLiteral("Divide by zero error encountered.")); }
 
-inline DbError arithmeticOverflow(const QString &type)
+inline TsqlError arithmeticOverflow(const QString &type)
 {
     return make(8115, QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(type));
 }
 
-inline DbError conversionFailed(const QString &value, const QString &from, const QString &to)
+inline TsqlError conversionFailed(const QString &value, const QString &from, const QString &to)
 {
     return make(
         245,
         QStringLiteral("Conversion failed when converting the %1 value '%2' to data type %3.").arg(from, value, to));
 }
 
-inline DbError numericConversion(const QString &from)
+inline TsqlError numericConversion(const QString &from)
 {
     return make(8114, QStringLiteral("Error converting data type %1 to numeric.").arg(from));
 }
 
-inline DbError dateConversion()
+inline TsqlError dateConversion()
 {
     return make(241, QStringLiteral("Conversion failed when converting date and/or time from character string."));
 }
 
-inline DbError dateOutOfRange()
+inline TsqlError dateOutOfRange()
 {
     return make(242, QStringLiteral("The conversion of a varchar data type to a datetime data type resulted in an "
                                     "out-of-range value."));
 }
 
-inline DbError truncated(const QString &table, const QString &column)
+inline TsqlError truncated(const QString &table, const QString &column)
 {
     return make(
         2628,
         QStringLiteral("String or binary data would be truncated in table '%1', column '%2'.").arg(table, column));
 }
 
-inline DbError invalidOperand(const QString &type, const QString &op)
+inline TsqlError invalidOperand(const QString &type, const QString &op)
 {
     return make(8117, QStringLiteral("Operand data type %1 is invalid for %2 operator.").arg(type, op));
 }
 
 // What the embedded store does not do: named, never answered differently.
-inline DbError unsupported(const QString &construct)
+inline TsqlError unsupported(const QString &construct)
 {
-    return DbError(QStringLiteral("The embedded store does not support %1.").arg(construct));
+    return TsqlError(QStringLiteral("The embedded store does not support %1.").arg(construct));
 }
 
 } // namespace SqlServerErrors

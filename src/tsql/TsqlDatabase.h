@@ -3,7 +3,7 @@
 #include "EmbeddedStatement.h"
 #include "PreparedBatches.h"
 #include "SqlTranslator.h"
-#include "StoreEngine.h"
+#include "SqlResult.h"
 
 #include <QHash>
 
@@ -11,27 +11,35 @@
 
 struct sqlite3;
 
-// The embedded store: a real SQLite file that runs the module's T-SQL with
-// the meaning it has on SQL Server (see SqlTranslator for what is rewritten).
+// The embedded T-SQL engine: a real SQLite file that runs SQL Server's
+// dialect as the module writes it, with the meaning it has on SQL Server
+// (SqlTranslator says what is rewritten, SqlRuntime which value rules the
+// registered functions keep). It knows nothing of the program's store
+// connection; storage/EmbeddedEngine puts it behind one.
 // Several processes may share one file: WAL mode and a busy time-out.
 // A text run before runs again as it was translated and prepared, while
-// the schema stays the same.
-class EmbeddedEngine : public StoreEngine {
+// the schema stays the same. Every failure is a TsqlError.
+class TsqlDatabase {
 public:
     // The program opens only a store that exists; the demo tool and the
     // tests build theirs.
     enum class Missing { Create, Refuse };
-    explicit EmbeddedEngine(const QString &filePath, int busyTimeoutMs = 5000, Missing missing = Missing::Create);
-    ~EmbeddedEngine() override;
+    explicit TsqlDatabase(const QString &filePath, int busyTimeoutMs = 5000, Missing missing = Missing::Create);
+    ~TsqlDatabase();
+    TsqlDatabase(const TsqlDatabase &) = delete;
+    TsqlDatabase &operator=(const TsqlDatabase &) = delete;
 
-    void open() override;
-    void close() override;
-    bool isOpen() const override;
-    SqlResult execute(const QString &sql, const QList<SqlParam> &params) override;
-    void beginBranchTransaction(const QString &branchKey) override;
-    void commit() override;
-    void rollback() override;
-    bool inTransaction() const override;
+    void open();
+    void close();
+    bool isOpen() const;
+    // Runs one statement text (a batch of T-SQL statements).
+    SqlResult execute(const QString &sql, const QList<SqlParam> &params = {});
+    // A transaction holding the file's write lock from its start (BEGIN
+    // IMMEDIATE): with one lock per file, writers queue and never deadlock.
+    void beginImmediate();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
 
     QString filePath() const { return m_path; }
 

@@ -1,6 +1,6 @@
-#include "EmbeddedEngine.h"
+#include "TsqlDatabase.h"
 
-#include "DbError.h"
+#include "TsqlError.h"
 #include "SqlFunctions.h"
 #include "SqlTranslator.h"
 
@@ -98,7 +98,7 @@ bool fileUnreachable(sqlite3 *db)
 } // namespace
 
 // The identity of the file at path (device and inode); none when there is no file.
-EmbeddedEngine::FileIdentity EmbeddedEngine::fileIdentity(const QByteArray &encodedPath)
+TsqlDatabase::FileIdentity TsqlDatabase::fileIdentity(const QByteArray &encodedPath)
 {
 #ifdef Q_OS_UNIX
     struct stat st {};
@@ -111,23 +111,23 @@ EmbeddedEngine::FileIdentity EmbeddedEngine::fileIdentity(const QByteArray &enco
 #endif
 }
 
-EmbeddedEngine::EmbeddedEngine(const QString &filePath, int busyTimeoutMs, Missing missing)
+TsqlDatabase::TsqlDatabase(const QString &filePath, int busyTimeoutMs, Missing missing)
     : m_path(filePath), m_encodedPath(QFile::encodeName(filePath)), m_busyTimeoutMs(busyTimeoutMs), m_missing(missing)
 {
 }
 
-void EmbeddedEngine::checkSameFile() const
+void TsqlDatabase::checkSameFile() const
 {
     if (fileIdentity(m_encodedPath) != m_fileId)
-        throw DbError(QStringLiteral("O arquivo do banco embutido foi removido ou substituído enquanto o programa o "
-                                     "usava: ")
-                          + m_path,
-                      DbError::Kind::LinkBroken);
+        throw TsqlError(QStringLiteral("O arquivo do banco embutido foi removido ou substituído enquanto o programa o "
+                                       "usava: ")
+                            + m_path,
+                        TsqlError::Kind::StoreLost);
 }
 
-EmbeddedEngine::~EmbeddedEngine() { close(); }
+TsqlDatabase::~TsqlDatabase() { close(); }
 
-void EmbeddedEngine::open()
+void TsqlDatabase::open()
 {
     if (m_db)
         return;
@@ -136,10 +136,11 @@ void EmbeddedEngine::open()
     const bool mayCreate = !m_openedBefore && m_missing == Missing::Create;
     const int create = mayCreate ? SQLITE_OPEN_CREATE : 0;
     if (!mayCreate && !QFileInfo::exists(m_path))
-        throw DbError(QStringLiteral("Arquivo do banco não encontrado: ") + m_path
-                          + QStringLiteral(" (o programa não cria um banco vazio no lugar; confira Store/EmbeddedFile "
-                                           "em Marvendo.ini)"),
-                      m_openedBefore ? DbError::Kind::LinkBroken : DbError::Kind::Statement);
+        throw TsqlError(
+            QStringLiteral("Arquivo do banco não encontrado: ") + m_path
+                + QStringLiteral(" (o programa não cria um banco vazio no lugar; confira Store/EmbeddedFile "
+                                 "em Marvendo.ini)"),
+            m_openedBefore ? TsqlError::Kind::StoreLost : TsqlError::Kind::Statement);
     sqlite3 *db = nullptr;
     // One thread at a time uses a connection (each thread opens its own):
     // SQLite's per-call connection lock would only add to every column read.
@@ -148,7 +149,7 @@ void EmbeddedEngine::open()
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
-        throw DbError(message + QStringLiteral(" (") + m_path + QLatin1Char(')'));
+        throw TsqlError(message + QStringLiteral(" (") + m_path + QLatin1Char(')'));
     }
     m_db = db;
     try {
@@ -168,7 +169,7 @@ void EmbeddedEngine::open()
     m_fileId = fileIdentity(m_encodedPath);
 }
 
-void EmbeddedEngine::close()
+void TsqlDatabase::close()
 {
     if (!m_db)
         return;
@@ -185,12 +186,12 @@ void EmbeddedEngine::close()
     m_schemaVersion = -1;
 }
 
-bool EmbeddedEngine::isOpen() const { return m_db != nullptr; }
+bool TsqlDatabase::isOpen() const { return m_db != nullptr; }
 
-SqlResult EmbeddedEngine::execute(const QString &sql, const QList<SqlParam> &params)
+SqlResult TsqlDatabase::execute(const QString &sql, const QList<SqlParam> &params)
 {
     if (!m_db)
-        throw DbError(QStringLiteral("The embedded store is not open."), DbError::Kind::LinkBroken);
+        throw TsqlError(QStringLiteral("The embedded store is not open."), TsqlError::Kind::StoreLost);
     // Inside a branch transaction the commit checks the file for all its
     // statements at once: looking at the path costs a system call.
     if (!inTransaction())
@@ -220,7 +221,7 @@ SqlResult EmbeddedEngine::execute(const QString &sql, const QList<SqlParam> &par
             runPrepared(*prepared, params, result);
         else
             translateAndRun(sql, statements, guarded, params, result);
-    } catch (const DbError &e) {
+    } catch (const TsqlError &e) {
         const bool lost = fileUnreachable(m_db);
         if (guarded && !sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK TO marvendo_batch; RELEASE marvendo_batch", nullptr, nullptr, nullptr);
@@ -228,7 +229,7 @@ SqlResult EmbeddedEngine::execute(const QString &sql, const QList<SqlParam> &par
             m_inTransaction = false; // SQLite ended the whole transaction (disk full, I/O)
         if (lost) {
             m_batches.clear();
-            throw DbError(e.message(), DbError::Kind::LinkBroken);
+            throw TsqlError(e.message(), TsqlError::Kind::StoreLost);
         }
         throw;
     }
@@ -238,7 +239,7 @@ SqlResult EmbeddedEngine::execute(const QString &sql, const QList<SqlParam> &par
     return result;
 }
 
-void EmbeddedEngine::runPrepared(PreparedBatch &batch, const QList<SqlParam> &params, SqlResult &result)
+void TsqlDatabase::runPrepared(PreparedBatch &batch, const QList<SqlParam> &params, SqlResult &result)
 {
     for (PreparedBatch::Step &step : batch.steps) {
         m_session.dateOrder = step.dateOrder;
@@ -247,8 +248,8 @@ void EmbeddedEngine::runPrepared(PreparedBatch &batch, const QList<SqlParam> &pa
     m_session.dateOrder = batch.dateOrderAfter;
 }
 
-void EmbeddedEngine::translateAndRun(const QString &sql, const QList<QList<SqlToken>> &statements, bool guarded,
-                                     const QList<SqlParam> &params, SqlResult &result)
+void TsqlDatabase::translateAndRun(const QString &sql, const QList<QList<SqlToken>> &statements, bool guarded,
+                                   const QList<SqlParam> &params, SqlResult &result)
 {
     const SqlDates::Order startOrder = m_session.dateOrder;
     const int startSchema = m_schemaVersion;
@@ -281,7 +282,7 @@ void EmbeddedEngine::translateAndRun(const QString &sql, const QList<QList<SqlTo
         m_batches.insert(sql, startOrder, std::move(batch));
 }
 
-bool EmbeddedEngine::forgetSchemaIfChanged()
+bool TsqlDatabase::forgetSchemaIfChanged()
 {
     // Another terminal may have changed the schema too: SQLite's own counter says.
     if (!m_schemaVersionQuery)
@@ -297,7 +298,7 @@ bool EmbeddedEngine::forgetSchemaIfChanged()
     return true;
 }
 
-QList<SqlColumn> EmbeddedEngine::columnsOf(const QString &table)
+QList<SqlColumn> TsqlDatabase::columnsOf(const QString &table)
 {
     const QString key = table.toLower();
     const auto cached = m_columns.constFind(key);
@@ -321,33 +322,33 @@ QList<SqlColumn> EmbeddedEngine::columnsOf(const QString &table)
     return columns;
 }
 
-void EmbeddedEngine::beginBranchTransaction(const QString &)
+void TsqlDatabase::beginImmediate()
 {
     // IMMEDIATE takes the file's write lock at once, waiting (busy time-out)
     // while another terminal holds it: every numbering is serialized, and
     // with one lock per file no two terminals can deadlock.
     if (inTransaction())
-        throw DbError(QStringLiteral("A transaction is already open on the embedded store."));
+        throw TsqlError(QStringLiteral("A transaction is already open on the embedded store."));
     if (!m_db)
-        throw DbError(QStringLiteral("The embedded store is not open."), DbError::Kind::LinkBroken);
+        throw TsqlError(QStringLiteral("The embedded store is not open."), TsqlError::Kind::StoreLost);
     checkSameFile();
     runPlain(m_db, "BEGIN IMMEDIATE");
     m_inTransaction = true;
 }
 
-void EmbeddedEngine::commit()
+void TsqlDatabase::commit()
 {
     if (!inTransaction())
-        throw DbError(QStringLiteral("No transaction is open on the embedded store."));
+        throw TsqlError(QStringLiteral("No transaction is open on the embedded store."));
     try {
         checkSameFile();
-    } catch (const DbError &) {
+    } catch (const TsqlError &) {
         rollback(); // the writes stay in the file that is gone, never committed
         throw;
     }
     try {
         runPlain(m_db, "COMMIT");
-    } catch (const DbError &) {
+    } catch (const TsqlError &) {
         if (sqlite3_get_autocommit(m_db))
             m_inTransaction = false; // SQLite ended the whole transaction (disk full, I/O)
         throw;
@@ -355,13 +356,13 @@ void EmbeddedEngine::commit()
     m_inTransaction = false;
 }
 
-void EmbeddedEngine::rollback()
+void TsqlDatabase::rollback()
 {
     if (m_db && !sqlite3_get_autocommit(m_db))
         runPlain(m_db, "ROLLBACK");
     m_inTransaction = false;
 }
 
-bool EmbeddedEngine::inTransaction() const { return m_db && m_inTransaction && !sqlite3_get_autocommit(m_db); }
+bool TsqlDatabase::inTransaction() const { return m_db && m_inTransaction && !sqlite3_get_autocommit(m_db); }
 
-void EmbeddedEngine::registerFunctions(sqlite3 *db) { SqlFunctions::registerAll(db); }
+void TsqlDatabase::registerFunctions(sqlite3 *db) { SqlFunctions::registerAll(db); }
