@@ -76,8 +76,10 @@ QVariant byStorageClass(sqlite3_stmt *stmt, int col, int storage)
 void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
 {
     const int type = value.metaType().id();
-    // A null QString is still a text ('' is not NULL); an invalid date is no date.
-    const bool isNull = !value.isValid() || (type != QMetaType::QString && value.isNull())
+    // A null text is NULL, as Qt's ODBC driver binds it (QVariant::isNull no
+    // longer says so for a QString); an invalid date is no date.
+    const bool isNull = !value.isValid() || value.isNull()
+                        || (type == QMetaType::QString && static_cast<const QString *>(value.constData())->isNull())
                         || (type == QMetaType::QDateTime && !value.toDateTime().isValid())
                         || (type == QMetaType::QDate && !value.toDate().isValid());
     int rc = SQLITE_OK;

@@ -20,6 +20,12 @@ SqlDates::Order orderArg(sqlite3_value *v)
     return SqlDates::orderNamed(SqliteArgs::text(v)).value_or(SqlDates::Order::mdy);
 }
 
+// DateDiff reads a text argument as datetime2.
+SqlDates::Order datetime2Order(sqlite3_value *v, SqlDates::Order order)
+{
+    return sqlite3_value_type(v) == SQLITE_TEXT ? SqlDates::datetime2Order(SqliteArgs::text(v), order) : order;
+}
+
 QString sourceName(sqlite3_value *v)
 {
     switch (sqlite3_value_type(v)) {
@@ -418,8 +424,9 @@ void dateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     guarded(ctx, [&] {
         const SqlDates::Order order = orderArg(argv[3]);
-        sqlite3_result_int64(
-            ctx, SqlDates::dateDiff(SqliteArgs::text(argv[0]), toDateTime(argv[1], order), toDateTime(argv[2], order)));
+        sqlite3_result_int64(ctx, SqlDates::dateDiff(SqliteArgs::text(argv[0]),
+                                                     toDateTime(argv[1], datetime2Order(argv[1], order)),
+                                                     toDateTime(argv[2], datetime2Order(argv[2], order))));
     });
 }
 

@@ -287,13 +287,36 @@ bool onlyBetween(const Tokens &out, qsizetype begin, qsizetype end, const std::f
     return any;
 }
 
+bool isComparison(const SqlToken &t) { return t.kind == SqlToken::Punct && QStringLiteral("<>=!").contains(t.text); }
+
+// A text compared with a number or a date is converted to the other side's
+// type, as SQL Server's data type precedence has it: '' = 0 holds, 'abc' = 1
+// fails. Which chains, and to what type.
+QList<std::pair<qsizetype, SqlType>> comparedTexts(const Tokens &out, const QList<Emitted> &chains)
+{
+    const auto plainText = [](const Emitted &e) { return e.type.kind == SqlType::Text && e.dateLiteral.isEmpty(); };
+    const auto ranksAbove = [](const Emitted &e) {
+        return e.type.isNumber()
+               || ((e.type.kind == SqlType::DateTime || e.type.kind == SqlType::Date) && e.dateLiteral.isEmpty());
+    };
+    QList<std::pair<qsizetype, SqlType>> texts;
+    for (qsizetype k = 0; k + 1 < chains.size(); ++k) {
+        const Emitted &a = chains.at(k), &b = chains.at(k + 1);
+        if (!onlyBetween(out, a.end, b.begin, isComparison))
+            continue;
+        if (plainText(a) && ranksAbove(b))
+            texts.append({k, b.type});
+        else if (plainText(b) && ranksAbove(a))
+            texts.append({k + 1, a.type});
+    }
+    return texts;
+}
+
 // SQL Server reads a text literal as a date only beside a date: compared
 // with a varchar (=, <>, <, ..., BETWEEN) it stays the text it was.
 void keepTextLiterals(Tokens &out, const QList<Emitted> &chains)
 {
-    const auto comparison = [](const SqlToken &t) {
-        return t.kind == SqlToken::Punct && QStringLiteral("<>=!").contains(t.text);
-    };
+    const auto comparison = isComparison;
     QList<const Emitted *> restore;
     for (qsizetype k = 0; k + 1 < chains.size(); ++k) {
         const Emitted &a = chains.at(k), &b = chains.at(k + 1);
@@ -366,6 +389,24 @@ QList<SqlToken> SqlExpressions::walk(const Tokens &t, qsizetype begin, qsizetype
     }
     if (single)
         *single = chains == 1 && !others ? last : SqlType::unknown();
+    const auto texts = comparedTexts(out, emitted);
+    for (auto it = texts.crbegin(); it != texts.crend(); ++it) {
+        Emitted &e = emitted[it->first];
+        qsizetype from = e.begin;
+        while (from < e.end && !out.at(from).isSignificant())
+            ++from;
+        const Tokens converted = convertCallTokens(out.mid(from, e.end - from), it->second, e.type, -2, QString());
+        out.remove(from, e.end - from);
+        for (qsizetype n = 0; n < converted.size(); ++n)
+            out.insert(from + n, converted.at(n));
+        const qsizetype shift = converted.size() - (e.end - from);
+        e.end += shift;
+        for (qsizetype k = it->first + 1; k < emitted.size(); ++k) {
+            emitted[k].begin += shift;
+            emitted[k].end += shift;
+        }
+        e.type = it->second;
+    }
     keepTextLiterals(out, emitted);
     return out;
 }

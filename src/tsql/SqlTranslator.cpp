@@ -281,15 +281,48 @@ private:
 
     // --- expressions --------------------------------------------------------------------
 
+    // The text literals given as DateDiff's dates, which SQL Server reads as datetime2.
+    QList<qsizetype> dateDiffArguments() const
+    {
+        QList<qsizetype> texts;
+        for (qsizetype i = 0; i < m_t.size(); ++i) {
+            if (!m_t.at(i).isWord("datediff"))
+                continue;
+            const qsizetype open = nextSignificant(m_t, i + 1);
+            if (open >= m_t.size() || !m_t.at(open).isPunct('('))
+                continue;
+            const qsizetype close = matchingClose(m_t, open, m_t.size());
+            int depth = 0;
+            int argument = 0;
+            for (qsizetype k = open + 1; k < close - 1; ++k) {
+                const SqlToken &a = m_t.at(k);
+                if (a.isPunct('('))
+                    ++depth;
+                else if (a.isPunct(')'))
+                    --depth;
+                else if (depth == 0 && a.isPunct(','))
+                    ++argument;
+                else if (depth == 0 && argument > 0 && a.kind == SqlToken::String)
+                    texts << k;
+            }
+        }
+        return texts;
+    }
+
     // Text literals SQL Server reads as dates take the stored form, so that
     // they compare with the stored date-times as the instants do.
     void rewriteLiterals()
     {
+        const QList<qsizetype> dateDiffTexts = dateDiffArguments();
         const SqlToken *previous = nullptr;
-        for (SqlToken &t : m_t) {
+        for (qsizetype i = 0; i < m_t.size(); ++i) {
+            SqlToken &t = m_t[i];
             if (t.kind == SqlToken::String && !(previous && previous->isWord("as"))) {
-                const SqlDates::Reading reading =
-                    SqlDates::read(QStringView(t.text).mid(1, t.text.size() - 2), m_session.dateOrder, false);
+                const QStringView text = QStringView(t.text).mid(1, t.text.size() - 2);
+                const SqlDates::Order order = dateDiffTexts.contains(i)
+                                                  ? SqlDates::datetime2Order(text, m_session.dateOrder)
+                                                  : m_session.dateOrder;
+                const SqlDates::Reading reading = SqlDates::read(text, order, false);
                 if (reading.status == SqlDates::Reading::OutOfRange)
                     throw SqlServerErrors::dateOutOfRange();
                 if (reading.status == SqlDates::Reading::Date) {

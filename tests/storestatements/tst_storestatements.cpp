@@ -4,6 +4,7 @@
 #include "support/StoreFixture.h"
 
 #include "app/StartupSql.h"
+#include "consultation/ConsultationSql.h"
 #include "grouping/AttendanceRecorder.h"
 #include "grouping/GroupingSql.h"
 #include "printing/ReportSql.h"
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void report_productsOnePerProductPriceAndFlag();
 
     void consultation_dateRangeStartsOneSecondAfterMidnight();
+    void consultation_redoLookupAnswersBesideAReferenceWithLetters();
 
     void finalization_marksAndLinksEachListedSaleOnce();
 
@@ -511,6 +513,36 @@ void TestStoreStatements::consultation_dateRangeStartsOneSecondAfterMidnight()
     QCOMPARE(filter(first, last, QString()), (QList<int>{3, 2}));
     QCOMPARE(filter(first, last, QStringLiteral("10")), (QList<int>{2}));
     QCOMPARE(filter(last, first, QString()), QList<int>{});
+}
+
+// Another program may keep a reference with letters in the branch: the
+// lookup compares texts and answers, where a bare number would make the
+// server convert every reference and fail (error 245).
+void TestStoreStatements::consultation_redoLookupAnswersBesideAReferenceWithLetters()
+{
+    PollingStore p;
+    FixtureSale cancelled = p.sale(700);
+    cancelled.desefetivadoFinanceiro = true;
+    p.store.addSale(cancelled);
+    FixtureSale redo = p.sale(701);
+    redo.referenciaInterna = QStringLiteral("700");
+    p.store.addSale(redo);
+    FixtureSale other = p.sale(702);
+    other.referenciaInterna = QStringLiteral("TROCA 12");
+    p.store.addSale(other);
+
+    const QString filial = QString::number(p.ordemFilial);
+    const SqlResult found = p.store.exec(ConsultationSql::redoOf(QStringLiteral("700"), filial));
+    QCOMPARE(column(found, QStringLiteral("Sequencia")), QList<int>{701});
+    QVERIFY(p.store.exec(ConsultationSql::redoOf(QStringLiteral("701"), filial)).rows.isEmpty());
+    try {
+        p.store.exec(QStringLiteral(" Select Sequencia From Movimento where Referencia_Interna = 700 and "
+                                    "Efetivado_Financeiro = 1 and Ordem_Filial = ")
+                     + filial);
+        QFAIL("a bare number against the references should fail as on SQL Server");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains(QLatin1String("error 245")), qPrintable(e.message()));
+    }
 }
 
 void TestStoreStatements::finalization_marksAndLinksEachListedSaleOnce()

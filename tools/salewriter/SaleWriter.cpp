@@ -85,7 +85,8 @@ int SaleWriter::write(const Sale &sale)
     q.bind(QStringLiteral(":tipo"), sale.tipoOperacao);
     q.bind(QStringLiteral(":valor"), valor);
     q.bind(QStringLiteral(":qtde"), quantidade);
-    q.bind(QStringLiteral(":peso"), peso ? QVariant(*peso) : QVariant());
+    // NULLs go typed: the server's driver needs a type even for no value.
+    q.bind(QStringLiteral(":peso"), peso ? QVariant(*peso) : QVariant(QMetaType::fromType<double>()));
     q.bind(QStringLiteral(":financeiro"), ordemFinanceiro);
     q.bind(QStringLiteral(":cliente"), sale.ordemCliFor);
     q.bind(QStringLiteral(":vendedor"), sale.ordemVendedor);
@@ -96,7 +97,8 @@ int SaleWriter::write(const Sale &sale)
     q.bind(QStringLiteral(":desconto"), desconto);
     q.bind(QStringLiteral(":vendedor2"), sale.ordemVendedor2);
     // No observation yet: NULL, as the ERP leaves a sale nobody grouped.
-    q.bind(QStringLiteral(":observacao"), sale.observacao.isEmpty() ? QVariant() : QVariant(sale.observacao));
+    q.bind(QStringLiteral(":observacao"),
+           sale.observacao.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(sale.observacao));
     q.execute();
     const int ordemMovimento = lastOrdem(QStringLiteral("Movimento"));
 

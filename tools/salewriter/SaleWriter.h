@@ -32,7 +32,7 @@ struct Sale {
     QDateTime efetivadoEm = QDateTime::currentDateTime(); // invalid: NULL
     bool desefetivadoFinanceiro = false;
     bool desefetivadoEstoque = false;
-    QString referenciaInterna;
+    QString referenciaInterna = QStringLiteral(""); // '' (not NULL): the ERP's column refuses NULL
     int ordemVendedor2 = 0;
     QString observacao;
     double precoFinalSomado = 10;
