@@ -743,6 +743,10 @@ QList<SqlToken> SqlExpressions::insertStatement(const Tokens &t, qsizetype inser
             });
             targets << (found != tableColumns.cend() ? *found : SqlColumn{name, QString()});
         }
+        const bool givesIdentity =
+            std::any_of(targets.cbegin(), targets.cend(), [](const SqlColumn &c) { return c.identity; });
+        if (givesIdentity && m_session.identityInsert.compare(table, Qt::CaseInsensitive) != 0)
+            throw SqlServerErrors::explicitIdentity(table);
         out += t.mid(nameAt + 1, close - nameAt - 1);
         k = close;
     } else {

@@ -53,6 +53,27 @@ inline TsqlError invalidOperand(const QString &type, const QString &op)
     return make(8117, QStringLiteral("Operand data type %1 is invalid for %2 operator.").arg(type, op));
 }
 
+inline TsqlError explicitIdentity(const QString &table)
+{
+    return make(544, QStringLiteral("Cannot insert explicit value for identity column in table '%1' when "
+                                    "IDENTITY_INSERT is set to OFF.")
+                         .arg(table));
+}
+
+inline TsqlError noIdentity(const QString &table)
+{
+    return make(
+        8106,
+        QStringLiteral("Table '%1' does not have the identity property. Cannot perform SET operation.").arg(table));
+}
+
+inline TsqlError identityInsertAlreadyOn(const QString &on, const QString &table)
+{
+    return make(8107, QStringLiteral("IDENTITY_INSERT is already ON for table '%1'. Cannot perform SET operation for "
+                                     "table '%2'.")
+                          .arg(on, table));
+}
+
 // What the embedded store does not do: named, never answered differently.
 inline TsqlError unsupported(const QString &construct)
 {

@@ -433,6 +433,37 @@ bool takeDateFormat(Tokens &statement, SqlSession &session)
     }
 }
 
+// Takes a whole "SET IDENTITY_INSERT table ON|OFF" into the session; false
+// for any other statement. One table at a time, and only one with an identity.
+bool takeIdentityInsert(const Tokens &statement, SqlSession &session, const SchemaLookup &schema)
+{
+    const qsizetype set = nextSignificant(statement, 0);
+    const qsizetype keyword = nextSignificant(statement, set + 1);
+    if (keyword >= statement.size() || !statement.at(set).isWord("set")
+        || !statement.at(keyword).isWord("identity_insert"))
+        return false;
+    const qsizetype name = nextSignificant(statement, keyword + 1);
+    const qsizetype state = nextSignificant(statement, name + 1);
+    if (state >= statement.size() || nextSignificant(statement, state + 1) < statement.size()
+        || !(statement.at(state).isWord("on") || statement.at(state).isWord("off")))
+        throw TsqlError(QStringLiteral("Incorrect syntax near 'IDENTITY_INSERT'."));
+    const QString table = unquotedName(statement.at(name).text);
+    const QList<SqlColumn> columns = schema ? schema(table) : QList<SqlColumn>{};
+    if (columns.isEmpty())
+        throw SqlServerErrors::make(208, QStringLiteral("Invalid object name '%1'.").arg(table));
+    if (std::none_of(columns.cbegin(), columns.cend(), [](const SqlColumn &c) { return c.identity; }))
+        throw SqlServerErrors::noIdentity(table);
+    if (statement.at(state).isWord("off")) {
+        if (session.identityInsert.compare(table, Qt::CaseInsensitive) == 0)
+            session.identityInsert.clear();
+    } else if (session.identityInsert.isEmpty()) {
+        session.identityInsert = table;
+    } else if (session.identityInsert.compare(table, Qt::CaseInsensitive) != 0) {
+        throw SqlServerErrors::identityInsertAlreadyOn(session.identityInsert, table);
+    }
+    return true;
+}
+
 } // namespace
 
 QList<SqlToken> SqlTranslator::tokenize(const QString &s)
@@ -529,6 +560,8 @@ QString SqlTranslator::translateStatement(const QList<SqlToken> &statement, SqlS
 {
     Tokens rest = statement;
     takeDateFormat(rest, session);
+    if (takeIdentityInsert(rest, session, schema))
+        return {};
     QString sql;
     for (const SqlToken &t : StatementTranslator(std::move(rest), session, schema).run())
         sql += t.text;

@@ -43,6 +43,7 @@ using SchemaLookup = std::function<QList<SqlColumn>(const QString &table)>;
 // What SQL Server keeps per connection and the translation depends on.
 struct SqlSession {
     SqlDates::Order dateOrder = SqlDates::Order::mdy; // us_english's default
+    QString identityInsert; // the table whose identity takes given values (SET IDENTITY_INSERT t ON)
 };
 
 // Rewrites the module's T-SQL into SQLite where SQLite lacks the construct:

@@ -253,6 +253,7 @@ void TsqlDatabase::translateAndRun(const QString &sql, const QList<QList<SqlToke
 {
     const SqlDates::Order startOrder = m_session.dateOrder;
     const int startSchema = m_schemaVersion;
+    bool identityInsertOff = m_session.identityInsert.isEmpty();
     PreparedBatch batch;
     batch.guarded = guarded;
     const SchemaLookup lookup = [this](const QString &table) { return columnsOf(table); };
@@ -272,13 +273,15 @@ void TsqlDatabase::translateAndRun(const QString &sql, const QList<QList<SqlToke
             batch.steps.push_back({m_session.dateOrder, std::move(prepared)});
         }
         forgetSchemaIfChanged();
+        identityInsertOff = identityInsertOff && m_session.identityInsert.isEmpty();
     }
     batch.dateOrderAfter = m_session.dateOrder;
     batch.readsOnly = std::all_of(batch.steps.cbegin(), batch.steps.cend(),
                                   [](const PreparedBatch::Step &step) { return step.statement->readsRows(); });
     // A batch that changed the schema was translated against schemas that
-    // are gone: it is translated afresh each time.
-    if (m_schemaVersion == startSchema)
+    // are gone, and one that met IDENTITY_INSERT against a session setting
+    // the cache does not key on: they are translated afresh each time.
+    if (m_schemaVersion == startSchema && identityInsertOff)
         m_batches.insert(sql, startOrder, std::move(batch));
 }
 

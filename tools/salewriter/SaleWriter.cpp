@@ -12,6 +12,18 @@ QString SaleWriter::dateLiteral(const QDateTime &when)
     return QLatin1Char('\'') + when.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QLatin1Char('\'');
 }
 
+QString SaleWriter::insertStatement(const QString &table, const QStringList &columns)
+{
+    QStringList placeholders;
+    for (const QString &c : columns)
+        placeholders << QLatin1Char(':') + c;
+    const QString insert = QStringLiteral("INSERT INTO %1 ( %2 ) VALUES ( %3 )")
+                               .arg(table, columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+    if (!columns.contains(QStringLiteral("Ordem"), Qt::CaseInsensitive))
+        return insert;
+    return QStringLiteral("SET IDENTITY_INSERT %1 ON; %2; SET IDENTITY_INSERT %1 OFF").arg(table, insert);
+}
+
 int SaleWriter::lastOrdem(const QString &table)
 {
     DbQuery q(m_connection);

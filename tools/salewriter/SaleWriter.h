@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -58,6 +59,10 @@ public:
 
     // 'dd/MM/yyyy HH:mm:ss', read as a date under SET DATEFORMAT dmy; NULL when invalid.
     static QString dateLiteral(const QDateTime &when);
+    // INSERT INTO table ( columns ) VALUES ( :columns ). A row that gives its
+    // Ordem (the ERP's identity) is written between SET IDENTITY_INSERT ON
+    // and OFF, as SQL Server asks.
+    static QString insertStatement(const QString &table, const QStringList &columns);
 
 private:
     double pesoBruto(int ordemProduto);

@@ -193,6 +193,20 @@ void ConformanceTest::answersAsSqlServer_data()
         {"SET DATEFORMAT dmy; Insert into C (Obs, Quando) values ('amanhã', GetDate())"},
         "Select Count(*) as v From C Where Obs = Quando", "error 241");
 
+    // identities
+    row("an explicit identity needs IDENTITY_INSERT", {"Insert into C (Ordem, Qtde) values (7, 1)"},
+        "Select Ordem as v From C", "error 544");
+    row("and takes the value under it",
+        {"SET IDENTITY_INSERT C ON; Insert into C (Ordem, Qtde) values (7, 1); SET IDENTITY_INSERT C OFF"},
+        "Select Ordem as v From C", "7");
+    row("which lasts for the connection, until OFF",
+        {"SET IDENTITY_INSERT C ON", "Insert into C (Ordem, Qtde) values (7, 1)", "SET IDENTITY_INSERT C OFF",
+         "Insert into C (Qtde) values (2)"},
+        "Select Max(Ordem) as v From C", "8");
+    row("OFF again refuses", {"SET IDENTITY_INSERT C ON", "SET IDENTITY_INSERT C OFF"},
+        "Insert into C (Ordem, Qtde) values (7, 1)", "error 544");
+    row("a table without identity", {"Create Table N( Codigo int )"}, "SET IDENTITY_INSERT N ON", "error 8106");
+
     // functions
     row("DateAdd(day, DateDiff(day, 0, d), 0) is midnight",
         {"SET DATEFORMAT dmy; Insert into C (Quando) values ('13/12/2026 10:30:00')"},
