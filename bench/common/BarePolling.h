@@ -4,7 +4,7 @@
 // a range the (branch, date) index serves, prepared once, values bound. The
 // baseline the program's own poll is measured against.
 
-#include "storage/SqlFunctions.h"
+#include "tsql/SqlFunctions.h"
 
 #include <QDateTime>
 

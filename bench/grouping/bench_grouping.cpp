@@ -20,7 +20,7 @@
 #include "platform/Platform.h"
 #include "storage/EmbeddedEngine.h"
 #include "storage/ModuleTables.h"
-#include "storage/SqlFunctions.h"
+#include "tsql/SqlFunctions.h"
 #include "storage/StoreScript.h"
 #include "ui/Widgets.h"
 
@@ -75,7 +75,7 @@ sqlite3 *openBare()
 {
     sqlite3 *db = nullptr;
     sqlite3_open(storePath().toUtf8().constData(), &db);
-    EmbeddedEngine::registerFunctions(db);
+    TsqlDatabase::registerFunctions(db);
     sqlite3_busy_timeout(db, 5000);
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr); // as the engine sets it
     return db;

@@ -111,7 +111,7 @@ void buildStore(const QString &path, const Shape &shape)
     }
     sqlite3 *db = nullptr;
     check(db, sqlite3_open(path.toUtf8().constData(), &db));
-    EmbeddedEngine::registerFunctions(db);
+    TsqlDatabase::registerFunctions(db);
     check(db, sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr));
     for (int i = 1; i <= kStaff; ++i) {
         const std::string sql = "INSERT INTO Funcionarios (Ordem, Codigo, Apelido, Nome, Senha, Inativo) VALUES ("
@@ -208,7 +208,7 @@ void pollBare(benchmark::State &state, const Store &store)
 {
     sqlite3 *db = nullptr;
     check(db, sqlite3_open(store.path.toUtf8().constData(), &db));
-    EmbeddedEngine::registerFunctions(db); // the file's columns name the engine's collation
+    TsqlDatabase::registerFunctions(db); // the file's columns name the engine's collation
     int rows = 0;
     {
         BarePolling polling(db);

@@ -1,6 +1,6 @@
 #include "ProfileEditor.h"
 
-#include "storage/DbError.h"
+#include "storage/LocalParameters.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -8,9 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 ProfileEditor::ProfileEditor(QFrame *panel) : QObject(panel)
 {
@@ -153,70 +151,20 @@ void ProfileEditor::post()
 {
     if (!m_editing)
         return;
-    QStringList changed;
+    LocalParameters::ColumnValues changed;
     for (const Field &f : m_fields) {
         if (m_current.value(f.column) != m_stored.value(f.column))
-            changed << f.column;
+            changed.append({f.column, m_current.value(f.column)});
     }
-    if (!changed.isEmpty()) {
-        QSqlQuery q(db());
-        if (m_rowLoaded) {
-            QStringList sets;
-            for (const QString &c : changed)
-                sets << c + QStringLiteral(" = ?");
-            q.prepare(QStringLiteral("UPDATE Rede SET ") + sets.join(QStringLiteral(", "))
-                      + QStringLiteral(" WHERE ID = ?"));
-            for (const QString &c : changed)
-                q.addBindValue(m_current.value(c).isEmpty() && c == QLatin1String("Cod_Terminal")
-                                   ? QVariant()
-                                   : QVariant(m_current.value(c)));
-            q.addBindValue(m_profileId);
-        } else {
-            // No row for the profile the file names: the edit creates it.
-            QStringList placeholders;
-            for (int i = 0; i < changed.size(); ++i)
-                placeholders << QStringLiteral("?");
-            q.prepare(QStringLiteral("INSERT INTO Rede (ID, ") + changed.join(QStringLiteral(", "))
-                      + QStringLiteral(") VALUES (?, ") + placeholders.join(QStringLiteral(", "))
-                      + QStringLiteral(")"));
-            q.addBindValue(m_profileId);
-            for (const QString &c : changed)
-                q.addBindValue(m_current.value(c));
-        }
-        if (!q.exec())
-            throw DbError(q.lastError().text());
-        m_rowLoaded = true;
+    LocalParameters file(db());
+    file.writeProfile(m_profileId, changed, m_rowLoaded);
+    m_rowLoaded = m_rowLoaded || !changed.isEmpty();
+    if (m_pointGeral) {
+        file.pointDefaultProfileAt(m_profileId);
+        m_pointGeral = false;
     }
-    if (m_pointGeral)
-        pointGeralAtProfile();
     m_stored = m_current;
     setEditing(false);
-}
-
-void ProfileEditor::pointGeralAtProfile()
-{
-    QSqlQuery q(db());
-    if (!q.exec(QStringLiteral("select count(*) from Geral"))) {
-        // The template's definition of the table.
-        if (!q.exec(
-                QStringLiteral("CREATE TABLE Geral (ID INTEGER PRIMARY KEY AUTOINCREMENT, Usar_Rede_Padrao Integer, "
-                               "ID_Rede_Padrao Integer, Senha_Desenvolvedor VARCHAR(20), Estilo_Estacao varchar(30), "
-                               "Servidor BOOLEAN)"))
-            || !q.exec(QStringLiteral("select count(*) from Geral")))
-            throw DbError(q.lastError().text());
-    }
-    const bool empty = q.next() && q.value(0).toInt() == 0;
-    if (!QSqlQuery(db()).exec(QStringLiteral("select ID_Rede_Padrao from Geral limit 1"))
-        && !q.exec(QStringLiteral("Alter Table Geral add ID_Rede_Padrao Integer")))
-        throw DbError(q.lastError().text());
-    // The start-up reads Geral's first row.
-    q.prepare(
-        empty ? QStringLiteral("INSERT INTO Geral (ID_Rede_Padrao) VALUES (?)")
-              : QStringLiteral("UPDATE Geral SET ID_Rede_Padrao = ? WHERE rowid = (SELECT rowid FROM Geral LIMIT 1)"));
-    q.addBindValue(m_profileId.toLongLong());
-    if (!q.exec())
-        throw DbError(q.lastError().text());
-    m_pointGeral = false;
 }
 
 void ProfileEditor::cancel()

@@ -37,7 +37,6 @@ private:
     void showValues();
     void setEditing(bool editing);
     void onTyped(const QString &column, QLineEdit *source);
-    void pointGeralAtProfile();
 
     QSqlDatabase db() const;
     QString m_connection; // the local file's connection, looked up when used

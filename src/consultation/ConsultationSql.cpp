@@ -61,8 +61,10 @@ QString standing(const QString &ordemFilial, const QString &seq)
 
 QString redoOf(const QString &seq, const QString &ordemFilial)
 {
-    return QStringLiteral(" Select Sequencia From Movimento where Referencia_Interna = ") + sequencia(seq)
-           + QStringLiteral(" and Efetivado_Financeiro = 1 and Ordem_Filial = ") + filial(ordemFilial);
+    // Compared as the text the column holds: a number there would make the
+    // server convert every reference of the branch, and fail on one with letters.
+    return QStringLiteral(" Select Sequencia From Movimento where Referencia_Interna = '") + sequencia(seq)
+           + QStringLiteral("' and Efetivado_Financeiro = 1 and Ordem_Filial = ") + filial(ordemFilial);
 }
 
 QString effectivationDate(const QString &ordemFilial, const QString &seq)

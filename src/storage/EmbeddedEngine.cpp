@@ -1,367 +1,55 @@
 #include "EmbeddedEngine.h"
 
 #include "DbError.h"
-#include "SqlFunctions.h"
-#include "SqlTranslator.h"
 
-#include <QFileInfo>
-#include <QScopeGuard>
-
-#include <algorithm>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
-#include <sqlite3.h>
+#include "tsql/TsqlError.h"
 
 namespace {
 
-// SQL Server's catalogue, as far as the module reads it. Temporary, so that
-// the store file's own schema stays as the ERP script made it.
-const char *const catalogueViews = R"sql(
-CREATE TEMP VIEW IF NOT EXISTS sysobjects AS
-  SELECT name COLLATE NOCASE AS name, rowid AS id,
-         CASE type WHEN 'table' THEN 'U' ELSE 'V' END AS xtype
-  FROM main.sqlite_master
-  WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\_%' ESCAPE '\';
-CREATE TEMP VIEW IF NOT EXISTS syscolumns AS
-  SELECT c.name COLLATE NOCASE AS name, m.rowid AS id, c.cid + 1 AS colid
-  FROM main.sqlite_master AS m, pragma_table_info(m.name, 'main') AS c
-  WHERE m.type IN ('table', 'view');
-)sql";
-
-bool hasRow(sqlite3 *db, const char *sql)
+template <typename Call>
+auto asDbError(Call call)
 {
-    sqlite3_stmt *raw = nullptr;
-    const bool row = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) == SQLITE_OK && sqlite3_step(raw) == SQLITE_ROW;
-    sqlite3_finalize(raw);
-    return row;
-}
-
-// The planner picks the (branch, date) index for the poll only with
-// statistics: a store with indexes but no statistics (new, seeded, copied)
-// gets a bounded ANALYZE, later opens refresh what grew. A busy store skips
-// it and the next open tries again, so this never refuses the store.
-void refreshStatistics(sqlite3 *db)
-{
-    sqlite3_exec(db, "PRAGMA analysis_limit=400", nullptr, nullptr, nullptr);
-    if (hasRow(db, "SELECT 1 FROM main.sqlite_stat1 LIMIT 1"))
-        sqlite3_exec(db, "PRAGMA optimize", nullptr, nullptr, nullptr);
-    else if (hasRow(db, "SELECT 1 FROM main.sqlite_master WHERE type = 'index' AND sql IS NOT NULL LIMIT 1"))
-        sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr);
-}
-
-void runPlain(sqlite3 *db, const char *sql)
-{
-    char *error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db));
-        sqlite3_free(error);
-        throw embeddedError(db, message);
+    try {
+        return call();
+    } catch (const TsqlError &e) {
+        throw DbError(e.message(), e.storeLost() ? DbError::Kind::LinkBroken : DbError::Kind::Statement);
     }
-}
-
-// A read transaction around statements that only read, ended by end() or
-// when it goes out of scope.
-class ReadSnapshot {
-public:
-    ReadSnapshot(sqlite3 *db, bool wanted) : m_db(wanted ? db : nullptr)
-    {
-        if (m_db)
-            runPlain(m_db, "BEGIN");
-    }
-    ~ReadSnapshot() { end(); }
-    ReadSnapshot(const ReadSnapshot &) = delete;
-    ReadSnapshot &operator=(const ReadSnapshot &) = delete;
-
-    void end()
-    {
-        // Nothing was written: ending it cannot fail in a way that matters.
-        if (m_db && !sqlite3_get_autocommit(m_db))
-            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
-        m_db = nullptr;
-    }
-
-private:
-    sqlite3 *m_db;
-};
-
-// The file could not be read or written (a share gone): the embedded
-// store's counterpart of a dropped link.
-bool fileUnreachable(sqlite3 *db)
-{
-    const int primary = sqlite3_errcode(db) & 0xFF;
-    return primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN;
 }
 
 } // namespace
 
-// The identity of the file at path (device and inode); none when there is no file.
-EmbeddedEngine::FileIdentity EmbeddedEngine::fileIdentity(const QByteArray &encodedPath)
-{
-#ifdef Q_OS_UNIX
-    struct stat st {};
-    if (::stat(encodedPath.constData(), &st) != 0)
-        return {};
-    return {true, quint64(st.st_dev), quint64(st.st_ino)};
-#else
-    // An open file cannot be deleted or replaced on Windows.
-    return {QFileInfo::exists(QFile::decodeName(encodedPath)), 0, 0};
-#endif
-}
-
 EmbeddedEngine::EmbeddedEngine(const QString &filePath, int busyTimeoutMs, Missing missing)
-    : m_path(filePath), m_encodedPath(QFile::encodeName(filePath)), m_busyTimeoutMs(busyTimeoutMs), m_missing(missing)
+    : m_db(filePath, busyTimeoutMs, missing)
 {
 }
-
-void EmbeddedEngine::checkSameFile() const
-{
-    if (fileIdentity(m_encodedPath) != m_fileId)
-        throw DbError(QStringLiteral("O arquivo do banco embutido foi removido ou substituído enquanto o programa o "
-                                     "usava: ")
-                          + m_path,
-                      DbError::Kind::LinkBroken);
-}
-
-EmbeddedEngine::~EmbeddedEngine() { close(); }
 
 void EmbeddedEngine::open()
 {
-    if (m_db)
-        return;
-    // A reopen takes the store that was there: a vanished file (a share
-    // gone, a file moved) must not come back as an empty store.
-    const bool mayCreate = !m_openedBefore && m_missing == Missing::Create;
-    const int create = mayCreate ? SQLITE_OPEN_CREATE : 0;
-    if (!mayCreate && !QFileInfo::exists(m_path))
-        throw DbError(QStringLiteral("Arquivo do banco não encontrado: ") + m_path
-                          + QStringLiteral(" (o programa não cria um banco vazio no lugar; confira Store/EmbeddedFile "
-                                           "em Marvendo.ini)"),
-                      m_openedBefore ? DbError::Kind::LinkBroken : DbError::Kind::Statement);
-    sqlite3 *db = nullptr;
-    // One thread at a time uses a connection (each thread opens its own):
-    // SQLite's per-call connection lock would only add to every column read.
-    const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | create, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-        sqlite3_close_v2(db);
-        throw DbError(message + QStringLiteral(" (") + m_path + QLatin1Char(')'));
-    }
-    m_db = db;
-    try {
-        sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
-        // WAL lets one terminal read while another writes; NORMAL sync is
-        // still safe in WAL mode and spares an fsync per commit.
-        runPlain(m_db, "PRAGMA journal_mode=WAL");
-        runPlain(m_db, "PRAGMA synchronous=NORMAL");
-        registerFunctions(m_db);
-        runPlain(m_db, catalogueViews);
-        refreshStatistics(m_db);
-    } catch (...) {
-        close();
-        throw;
-    }
-    m_openedBefore = true;
-    m_fileId = fileIdentity(m_encodedPath);
+    asDbError([&] { m_db.open(); });
 }
 
-void EmbeddedEngine::close()
-{
-    if (!m_db)
-        return;
-    // Prepared statements would keep the connection open.
-    m_batches.clear();
-    m_schemaVersionQuery.reset();
-    // Best effort: statistics only steer the planner.
-    sqlite3_exec(m_db, "PRAGMA optimize", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(m_db);
-    m_db = nullptr;
-    m_inTransaction = false;
-    m_session = SqlSession{};
-    m_columns.clear();
-    m_schemaVersion = -1;
-}
+void EmbeddedEngine::close() { m_db.close(); }
 
-bool EmbeddedEngine::isOpen() const { return m_db != nullptr; }
+bool EmbeddedEngine::isOpen() const { return m_db.isOpen(); }
 
 SqlResult EmbeddedEngine::execute(const QString &sql, const QList<SqlParam> &params)
 {
-    if (!m_db)
-        throw DbError(QStringLiteral("The embedded store is not open."), DbError::Kind::LinkBroken);
-    // Inside a branch transaction the commit checks the file for all its
-    // statements at once: looking at the path costs a system call.
-    if (!inTransaction())
-        checkSameFile();
-    PreparedBatch *prepared = m_batches.find(sql, m_session.dateOrder);
-    // A known read takes one snapshot for the schema check and itself: each
-    // snapshot taken costs system calls.
-    ReadSnapshot snapshot(m_db, prepared && prepared->readsOnly && sqlite3_get_autocommit(m_db));
-    if (forgetSchemaIfChanged()) {
-        prepared = nullptr;
-        snapshot.end();
-    }
-    QList<QList<SqlToken>> statements;
-    if (!prepared)
-        statements = SqlTranslator::statements(sql);
-
-    // A batch runs whole or not at all, as one failing statement must change nothing.
-    const bool guarded = prepared
-                             ? prepared->guarded
-                             : std::count_if(statements.cbegin(), statements.cend(), SqlTranslator::runsSomething) > 1;
-    if (guarded)
-        runPlain(m_db, "SAVEPOINT marvendo_batch");
-
-    SqlResult result;
-    try {
-        if (prepared)
-            runPrepared(*prepared, params, result);
-        else
-            translateAndRun(sql, statements, guarded, params, result);
-    } catch (const DbError &e) {
-        const bool lost = fileUnreachable(m_db);
-        if (guarded && !sqlite3_get_autocommit(m_db))
-            sqlite3_exec(m_db, "ROLLBACK TO marvendo_batch; RELEASE marvendo_batch", nullptr, nullptr, nullptr);
-        if (sqlite3_get_autocommit(m_db))
-            m_inTransaction = false; // SQLite ended the whole transaction (disk full, I/O)
-        if (lost) {
-            m_batches.clear();
-            throw DbError(e.message(), DbError::Kind::LinkBroken);
-        }
-        throw;
-    }
-    if (guarded)
-        runPlain(m_db, "RELEASE marvendo_batch");
-    snapshot.end();
-    return result;
-}
-
-void EmbeddedEngine::runPrepared(PreparedBatch &batch, const QList<SqlParam> &params, SqlResult &result)
-{
-    for (PreparedBatch::Step &step : batch.steps) {
-        m_session.dateOrder = step.dateOrder;
-        step.statement->run(params, result);
-    }
-    m_session.dateOrder = batch.dateOrderAfter;
-}
-
-void EmbeddedEngine::translateAndRun(const QString &sql, const QList<QList<SqlToken>> &statements, bool guarded,
-                                     const QList<SqlParam> &params, SqlResult &result)
-{
-    const SqlDates::Order startOrder = m_session.dateOrder;
-    const int startSchema = m_schemaVersion;
-    PreparedBatch batch;
-    batch.guarded = guarded;
-    const SchemaLookup lookup = [this](const QString &table) { return columnsOf(table); };
-    // One statement at a time: each is translated against the schema the
-    // statements before it left.
-    for (const QList<SqlToken> &statement : statements) {
-        const QByteArray text = SqlTranslator::translateStatement(statement, m_session, lookup).toUtf8();
-        const char *tail = text.constData();
-        const char *const end = tail + text.size();
-        while (tail < end) {
-            const char *next = nullptr;
-            std::unique_ptr<EmbeddedStatement> prepared = EmbeddedStatement::prepare(m_db, tail, end, &next);
-            tail = next;
-            if (!prepared)
-                continue; // blanks or comments only
-            prepared->run(params, result);
-            batch.steps.push_back({m_session.dateOrder, std::move(prepared)});
-        }
-        forgetSchemaIfChanged();
-    }
-    batch.dateOrderAfter = m_session.dateOrder;
-    batch.readsOnly = std::all_of(batch.steps.cbegin(), batch.steps.cend(),
-                                  [](const PreparedBatch::Step &step) { return step.statement->readsRows(); });
-    // A batch that changed the schema was translated against schemas that
-    // are gone: it is translated afresh each time.
-    if (m_schemaVersion == startSchema)
-        m_batches.insert(sql, startOrder, std::move(batch));
-}
-
-bool EmbeddedEngine::forgetSchemaIfChanged()
-{
-    // Another terminal may have changed the schema too: SQLite's own counter says.
-    if (!m_schemaVersionQuery)
-        m_schemaVersionQuery = EmbeddedStatement::prepare(m_db, "PRAGMA schema_version");
-    sqlite3_stmt *query = m_schemaVersionQuery->handle();
-    const auto rewind = qScopeGuard([query] { sqlite3_reset(query); });
-    const int version = sqlite3_step(query) == SQLITE_ROW ? sqlite3_column_int(query, 0) : -1;
-    if (version == m_schemaVersion)
-        return false;
-    m_columns.clear();
-    m_batches.clear();
-    m_schemaVersion = version;
-    return true;
-}
-
-QList<SqlColumn> EmbeddedEngine::columnsOf(const QString &table)
-{
-    const QString key = table.toLower();
-    const auto cached = m_columns.constFind(key);
-    if (cached != m_columns.cend())
-        return *cached;
-    const auto statement = EmbeddedStatement::prepare(m_db, "SELECT name, type, pk FROM pragma_table_info(?1)");
-    sqlite3_stmt *raw = statement->handle();
-    const QByteArray name = table.toUtf8();
-    sqlite3_bind_text(raw, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    const auto text = [raw](int col) {
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(raw, col)),
-                                 sqlite3_column_bytes(raw, col));
-    };
-    QList<SqlColumn> columns;
-    while (sqlite3_step(raw) == SQLITE_ROW) {
-        const QString type = text(1);
-        // The translator writes identity keys as INTEGER PRIMARY KEY AUTOINCREMENT.
-        columns.append({text(0), type, sqlite3_column_int(raw, 2) == 1 && type == QLatin1String("INTEGER")});
-    }
-    m_columns.insert(key, columns);
-    return columns;
+    return asDbError([&] { return m_db.execute(sql, params); });
 }
 
 void EmbeddedEngine::beginBranchTransaction(const QString &)
 {
-    // IMMEDIATE takes the file's write lock at once, waiting (busy time-out)
-    // while another terminal holds it: every numbering is serialized, and
-    // with one lock per file no two terminals can deadlock.
-    if (inTransaction())
-        throw DbError(QStringLiteral("A transaction is already open on the embedded store."));
-    if (!m_db)
-        throw DbError(QStringLiteral("The embedded store is not open."), DbError::Kind::LinkBroken);
-    checkSameFile();
-    runPlain(m_db, "BEGIN IMMEDIATE");
-    m_inTransaction = true;
+    asDbError([&] { m_db.beginImmediate(); });
 }
 
 void EmbeddedEngine::commit()
 {
-    if (!inTransaction())
-        throw DbError(QStringLiteral("No transaction is open on the embedded store."));
-    try {
-        checkSameFile();
-    } catch (const DbError &) {
-        rollback(); // the writes stay in the file that is gone, never committed
-        throw;
-    }
-    try {
-        runPlain(m_db, "COMMIT");
-    } catch (const DbError &) {
-        if (sqlite3_get_autocommit(m_db))
-            m_inTransaction = false; // SQLite ended the whole transaction (disk full, I/O)
-        throw;
-    }
-    m_inTransaction = false;
+    asDbError([&] { m_db.commit(); });
 }
 
 void EmbeddedEngine::rollback()
 {
-    if (m_db && !sqlite3_get_autocommit(m_db))
-        runPlain(m_db, "ROLLBACK");
-    m_inTransaction = false;
+    asDbError([&] { m_db.rollback(); });
 }
 
-bool EmbeddedEngine::inTransaction() const { return m_db && m_inTransaction && !sqlite3_get_autocommit(m_db); }
-
-void EmbeddedEngine::registerFunctions(sqlite3 *db) { SqlFunctions::registerAll(db); }
+bool EmbeddedEngine::inTransaction() const { return m_db.inTransaction(); }

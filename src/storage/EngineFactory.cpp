@@ -1,4 +1,5 @@
 #include "AppSettings.h"
+#include "BoundedEngine.h"
 #include "ConnectionProfile.h"
 #include "EmbeddedEngine.h"
 #include "OdbcEngine.h"
@@ -14,5 +15,10 @@ std::unique_ptr<StoreEngine> StoreConnection::makeEngine(const AppSettings &sett
     options.loginTimeoutSeconds = settings.loginTimeoutSeconds;
     options.queryTimeoutSeconds = settings.queryTimeoutSeconds;
     options.trustServerCertificate = settings.trustServerCertificate;
-    return std::make_unique<OdbcEngine>(profile, options);
+    // A silent server is given up on a few seconds after its own time-out.
+    constexpr std::chrono::seconds margin(5);
+    return std::make_unique<BoundedEngine>(
+        [profile, options] { return std::make_unique<OdbcEngine>(profile, options); },
+        std::chrono::seconds(settings.queryTimeoutSeconds) + margin,
+        std::chrono::seconds(settings.loginTimeoutSeconds) + margin);
 }

@@ -3,6 +3,8 @@
 #include "AppSettings.h"
 #include "DbError.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -117,4 +119,65 @@ LocalParameters::CarregaParametrosLocais(const AppSettings &settings,
         sessao.Cod_Terminal = columnText(profile, QStringLiteral("Cod_Terminal"));
     }
     return outcome;
+}
+
+QString LocalParameters::templateDefinition(const QString &table)
+{
+    QFile file(QStringLiteral(":/sql/parametros_template.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString script = QString::fromUtf8(file.readAll());
+    const QRegularExpression create(
+        QStringLiteral("CREATE TABLE %1 \\((?:[^;])*\\);").arg(QRegularExpression::escape(table)),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = create.match(script);
+    return m.hasMatch() ? m.captured(0).chopped(1) : QString();
+}
+
+void LocalParameters::writeProfile(const QString &id, const ColumnValues &changed, bool rowExists)
+{
+    if (changed.isEmpty())
+        return;
+    // An emptied terminal number is no number: NULL, as a new row has it.
+    const auto value = [](const std::pair<QString, QString> &c) {
+        return c.second.isEmpty() && c.first == QLatin1String("Cod_Terminal") ? QVariant() : QVariant(c.second);
+    };
+    QStringList columns;
+    for (const auto &c : changed)
+        columns << c.first;
+    QSqlQuery q(m_db);
+    if (rowExists) {
+        q.prepare(QStringLiteral("UPDATE Rede SET ") + columns.join(QStringLiteral(" = ?, "))
+                  + QStringLiteral(" = ? WHERE ID = ?"));
+        for (const auto &c : changed)
+            q.addBindValue(value(c));
+        q.addBindValue(id);
+    } else {
+        q.prepare(QStringLiteral("INSERT INTO Rede (ID, ") + columns.join(QStringLiteral(", "))
+                  + QStringLiteral(") VALUES (?") + QStringLiteral(", ?").repeated(columns.size())
+                  + QStringLiteral(")"));
+        q.addBindValue(id);
+        for (const auto &c : changed)
+            q.addBindValue(value(c));
+    }
+    if (!q.exec())
+        throw localError(q.lastError());
+}
+
+void LocalParameters::pointDefaultProfileAt(const QString &id)
+{
+    if (!VerificaExisteTabelaLocal(QStringLiteral("Geral")))
+        exec(templateDefinition(QStringLiteral("Geral")));
+    Cria_Campo_Local(QStringLiteral("Geral"), QStringLiteral("ID_Rede_Padrao"), QStringLiteral("Integer"));
+    QSqlQuery count(m_db);
+    if (!count.exec(QStringLiteral("select count(*) from Geral")) || !count.next())
+        throw localError(count.lastError());
+    QSqlQuery q(m_db);
+    q.prepare(
+        count.value(0).toInt() == 0
+            ? QStringLiteral("INSERT INTO Geral (ID_Rede_Padrao) VALUES (?)")
+            : QStringLiteral("UPDATE Geral SET ID_Rede_Padrao = ? WHERE rowid = (SELECT rowid FROM Geral LIMIT 1)"));
+    q.addBindValue(id.toLongLong());
+    if (!q.exec())
+        throw localError(q.lastError());
 }

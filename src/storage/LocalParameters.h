@@ -3,7 +3,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <QList>
+
 #include <functional>
+#include <utility>
 
 class AppSettings;
 
@@ -20,7 +23,8 @@ struct LocalProfile {
 };
 
 // The terminal's local parameters file (DM.UniSQLite): repair of the profile
-// table and reading of the chosen profile.
+// table, reading of the chosen profile and the "Configurações" tab's writes.
+// Its schema is the template's (resources/sql/parametros_template.sql).
 class LocalParameters {
 public:
     // Opens (or reopens) the named connection on the file.
@@ -37,6 +41,16 @@ public:
     // the start-up waits.
     Outcome CarregaParametrosLocais(const AppSettings &settings,
                                     const std::function<void(const QString &)> &onRedeCreated);
+
+    // The profile row id takes the changed (column, value) pairs; a row that
+    // is not there yet is created. Throws DbError.
+    using ColumnValues = QList<std::pair<QString, QString>>;
+    void writeProfile(const QString &id, const ColumnValues &changed, bool rowExists);
+    // Geral's first row, which the start-up reads, names profile id; Geral
+    // or its column is made as the template has them when missing.
+    void pointDefaultProfileAt(const QString &id);
+    // The template's CREATE TABLE statement of table; empty when it has none.
+    static QString templateDefinition(const QString &table);
 
     QSqlDatabase database() const { return m_db; }
 

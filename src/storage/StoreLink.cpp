@@ -101,7 +101,8 @@ SqlResult StoreLink::execute(const QString &sql, const QList<SqlParam> &params, 
         if (inTx)
             throw DbError(error.message() + QLatin1Char('\n') + transactionLostError().message(),
                           DbError::Kind::LinkBroken);
-        if (rerun == Rerun::Never)
+        // A silent server would keep the rerun waiting as long again.
+        if (rerun == Rerun::Never || error.linkSilent())
             throw;
     }
     reopenIfBroken();

@@ -36,8 +36,9 @@ struct Consulta : AppFixture {
         sql(QStringLiteral("INSERT INTO QN_Perfil (Cod_Perfil, Nome, Vendedor, Administrador, "
                            "Abrir_Modulo_Agrupamento_Seq, Visualiza_Agrupamento_Seq, Reemprime_Agrupamento_Seq, "
                            "Visualiza_Param_Agrupamento_Seq) VALUES (4, 'Sem reimpressao', 1, 0, 1, 1, 0, 0)"));
-        sql(QStringLiteral("INSERT INTO Funcionarios (Ordem, Codigo, Apelido, Nome, Senha, Inativo) "
-                           "VALUES (25, 16, 'LUCAS', 'Lucas Prado', '444', 0)"));
+        sql(QStringLiteral("SET IDENTITY_INSERT Funcionarios ON; INSERT INTO Funcionarios (Ordem, Codigo, Apelido, "
+                           "Nome, Senha, Inativo) VALUES (25, 16, 'LUCAS', 'Lucas Prado', '444', 0); "
+                           "SET IDENTITY_INSERT Funcionarios OFF"));
         sql(QStringLiteral("INSERT INTO QN_Usuarios (Codigo, Perfil) VALUES (16, 4)"));
         sql(QStringLiteral("INSERT INTO QN_Filiais_Permitidas (Cod_Filial, Cod_Usuario) VALUES (1, '16')"));
     }

@@ -4,6 +4,7 @@
 #include "support/StoreFixture.h"
 
 #include "app/StartupSql.h"
+#include "consultation/ConsultationSql.h"
 #include "grouping/AttendanceRecorder.h"
 #include "grouping/GroupingSql.h"
 #include "printing/ReportSql.h"
@@ -90,10 +91,12 @@ private Q_SLOTS:
     void report_productsOnePerProductPriceAndFlag();
 
     void consultation_dateRangeStartsOneSecondAfterMidnight();
+    void consultation_redoLookupAnswersBesideAReferenceWithLetters();
 
     void finalization_marksAndLinksEachListedSaleOnce();
 
     void demo_pollingListsTodaysQualifyingSalesOfTheDemoOperator();
+    void demo_sqlServerTargetTakesTheParametersProfile();
 };
 
 void TestStoreStatements::polling_listsOnlyQualifyingSales_data()
@@ -513,6 +516,36 @@ void TestStoreStatements::consultation_dateRangeStartsOneSecondAfterMidnight()
     QCOMPARE(filter(last, first, QString()), QList<int>{});
 }
 
+// Another program may keep a reference with letters in the branch: the
+// lookup compares texts and answers, where a bare number would make the
+// server convert every reference and fail (error 245).
+void TestStoreStatements::consultation_redoLookupAnswersBesideAReferenceWithLetters()
+{
+    PollingStore p;
+    FixtureSale cancelled = p.sale(700);
+    cancelled.desefetivadoFinanceiro = true;
+    p.store.addSale(cancelled);
+    FixtureSale redo = p.sale(701);
+    redo.referenciaInterna = QStringLiteral("700");
+    p.store.addSale(redo);
+    FixtureSale other = p.sale(702);
+    other.referenciaInterna = QStringLiteral("TROCA 12");
+    p.store.addSale(other);
+
+    const QString filial = QString::number(p.ordemFilial);
+    const SqlResult found = p.store.exec(ConsultationSql::redoOf(QStringLiteral("700"), filial));
+    QCOMPARE(column(found, QStringLiteral("Sequencia")), QList<int>{701});
+    QVERIFY(p.store.exec(ConsultationSql::redoOf(QStringLiteral("701"), filial)).rows.isEmpty());
+    try {
+        p.store.exec(QStringLiteral(" Select Sequencia From Movimento where Referencia_Interna = 700 and "
+                                    "Efetivado_Financeiro = 1 and Ordem_Filial = ")
+                     + filial);
+        QFAIL("a bare number against the references should fail as on SQL Server");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains(QLatin1String("error 245")), qPrintable(e.message()));
+    }
+}
+
 void TestStoreStatements::finalization_marksAndLinksEachListedSaleOnce()
 {
     PollingStore p;
@@ -606,7 +639,49 @@ QList<int> qualifyingToday(StoreConnection &c, int ordemFilial, int ordemVendedo
     return listed;
 }
 
+// The tool's refusal: its exit code and what it said on stderr.
+std::pair<int, QString> runDemoFailing(const QStringList &args)
+{
+    QProcess demo;
+    demo.start(QStringLiteral(MARVENDO_BINARY_DIR "/bin/marvendo-demo"), args);
+    if (!demo.waitForFinished(120000) || demo.exitStatus() != QProcess::NormalExit)
+        return {-1, demo.errorString()};
+    return {demo.exitCode(), QString::fromUtf8(demo.readAllStandardError())};
+}
+
 } // namespace
+
+// No SQL Server here: the tool is seen to take the profile from the data
+// folder's parameters file, and to reach for that server through ODBC.
+void TestStoreStatements::demo_sqlServerTargetTakesTheParametersProfile()
+{
+    QTemporaryDir home;
+    const QStringList init{QStringLiteral("init"), home.path(), QStringLiteral("--sqlserver")};
+    auto [code, said] = runDemoFailing(init);
+    QCOMPARE(code, 1);
+    QVERIFY2(said.contains(QLatin1String("preencha o perfil do SQL Server")), qPrintable(said));
+    const QString parameters = home.path() + QStringLiteral("/Quintrel/Banco/Parametros.db");
+    QVERIFY(QFile::exists(parameters));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demo-perfil"));
+        db.setDatabaseName(parameters);
+        QVERIFY(db.open());
+        // A port nobody listens on: the login fails at once.
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("UPDATE Rede SET Endereco = '127.0.0.1', Instancia_Porta = '1', "
+                                                  "Senha = 'Segredo-9' WHERE ID = 1")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("demo-perfil"));
+    std::tie(code, said) = runDemoFailing(init);
+    QCOMPARE(code, 1);
+    QVERIFY2(said.contains(QLatin1String("SQL Server")) || said.contains(QLatin1String("ODBC")), qPrintable(said));
+    QVERIFY(!said.contains(QLatin1String("Segredo-9")));
+    QVERIFY(!QFile::exists(home.path() + QStringLiteral("/Quintrel/Banco/Loja-demo.db")));
+    std::tie(code, said) = runDemoFailing({QStringLiteral("simulate"), home.path(), QStringLiteral("--sqlserver"),
+                                           QStringLiteral("--count"), QStringLiteral("1")});
+    QCOMPARE(code, 1);
+    QVERIFY(!said.contains(QLatin1String("Segredo-9")));
+}
 
 void TestStoreStatements::demo_pollingListsTodaysQualifyingSalesOfTheDemoOperator()
 {

@@ -35,16 +35,13 @@ QString StoreFixture::dmy(const QDateTime &when)
 
 int StoreFixture::insert(const QString &table, const FixtureFields &fields, bool keyedByOrdem)
 {
-    QStringList columns, placeholders;
+    QStringList columns;
     QList<SqlParam> params;
     for (const auto &[column, value] : fields) {
         columns << column;
-        placeholders << QLatin1Char(':') + column;
         params.append({QLatin1Char(':') + column, value});
     }
-    exec(QStringLiteral("INSERT INTO %1 ( %2 ) VALUES ( %3 )")
-             .arg(table, columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
-         params);
+    exec(SaleWriter::insertStatement(table, columns), params);
     if (!keyedByOrdem)
         return 0;
     const SqlResult last = exec(QStringLiteral("Select Max(Ordem) From ") + table);

@@ -1,12 +1,12 @@
 #include "DemoCommands.h"
 
 #include "DemoSeed.h"
+#include "DemoTarget.h"
 
 #include "grouping/GroupingSql.h"
 #include "platform/DataPaths.h"
 #include "storage/DbQuery.h"
 #include "storage/DbError.h"
-#include "storage/EmbeddedEngine.h"
 #include "storage/LocalParametersTemplate.h"
 #include "storage/StoreConnection.h"
 #include "storage/StoreScript.h"
@@ -23,41 +23,41 @@
 
 namespace {
 
-QString storeFile() { return DataPaths::parametersFolder() + QStringLiteral("Loja-demo.db"); }
-
-void removeStore(const QString &path)
-{
-    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
-        const QString file = path + QLatin1String(suffix);
-        if (QFile::exists(file) && !QFile::remove(file))
-            throw DbError(QStringLiteral("Não foi possível apagar %1.").arg(file));
-    }
-}
-
 // Returns how many sales the demo operator's poll lists right now.
-int buildStore(const QString &path)
+int buildStore(const DemoTarget &target)
 {
-    QDir().mkpath(DataPaths::parametersFolder());
-    removeStore(path);
-    StoreConnection connection(std::make_unique<EmbeddedEngine>(path));
-    connection.open();
-    StoreScript::run(connection, StoreScript::erpSchema());
-    DemoSeed::seed(connection, QDateTime::currentDateTime(), QSysInfo::machineHostName());
+    const std::unique_ptr<StoreConnection> connection = target.connect(true);
+    if (target.sqlServer) {
+        // A test database of the IT person's own: never over an ERP's tables.
+        DbQuery existing(*connection);
+        existing.setSql(QStringLiteral("Select Count(*) as n From SYSOBJECTS Where Name = 'Movimento'"));
+        existing.open();
+        if (existing.number(QStringLiteral("n")) > 0)
+            throw DbError(QStringLiteral("O banco do perfil já tem as tabelas do ERP (Movimento): use um banco de "
+                                         "teste vazio."));
+    }
+    StoreScript::run(*connection, StoreScript::erpSchema());
+    DemoSeed::seed(*connection, QDateTime::currentDateTime(), QSysInfo::machineHostName());
 
-    DbQuery poll(connection);
+    DbQuery poll(*connection);
     poll.setSql(
         GroupingSql::polling(QString::number(DemoSeed::kOrdemFilial), QString::number(DemoSeed::kCodVendedora)));
     poll.open();
     const int listed = poll.recordCount();
-    connection.close();
+    connection->close();
     return listed;
 }
 
-void writeSettings(const QString &path)
+// The other keys of an existing file (ODBC driver, time-outs) stay.
+void writeSettings(const DemoTarget &target)
 {
     QSettings ini(DataPaths::settingsFile(), QSettings::IniFormat);
-    ini.setValue(QStringLiteral("Store/Engine"), QStringLiteral("embedded"));
-    ini.setValue(QStringLiteral("Store/EmbeddedFile"), path);
+    if (target.sqlServer) {
+        ini.setValue(QStringLiteral("Store/Engine"), QStringLiteral("sqlserver"));
+    } else {
+        ini.setValue(QStringLiteral("Store/Engine"), QStringLiteral("embedded"));
+        ini.setValue(QStringLiteral("Store/EmbeddedFile"), DemoTarget::embeddedFile());
+    }
     ini.setValue(QStringLiteral("SignIn/PasswordTable"), DemoSeed::kPasswordTable);
     ini.sync();
     if (ini.status() != QSettings::NoError)
@@ -88,12 +88,12 @@ void writeParameters()
     QSqlDatabase::removeDatabase(name);
 }
 
-void report(const QString &path, int listed)
+void report(const DemoTarget &target, int listed)
 {
     QTextStream out(stdout);
     out << "Loja de demonstração pronta.\n"
         << "  pasta de dados:      " << QDir::toNativeSeparators(DataPaths::root()) << '\n'
-        << "  banco da loja:       " << QDir::toNativeSeparators(path) << '\n'
+        << "  banco da loja:       " << target.describe() << '\n'
         << "  configurações:       " << QDir::toNativeSeparators(DataPaths::settingsFile()) << '\n'
         << "  parâmetros locais:   " << QDir::toNativeSeparators(DataPaths::parametersFile()) << " (filial "
         << DemoSeed::kCodFilial << ", terminal 1)\n"
@@ -116,13 +116,12 @@ void report(const QString &path, int listed)
 
 namespace DemoCommands {
 
-int init()
+int init(const DemoTarget &target)
 {
-    const QString path = storeFile();
-    const int listed = buildStore(path);
-    writeSettings(path);
+    const int listed = buildStore(target);
+    writeSettings(target);
     writeParameters();
-    report(path, listed);
+    report(target, listed);
     return 0;
 }
 

@@ -298,8 +298,8 @@ void seedSales(StoreConnection &c, const QDateTime &now)
     groupInto(c, 1, QStringLiteral("RETIRA NO BALCÃO"), daysAgo(now, 5, 14, 30), {&s4795, &s4796});
     groupInto(c, 2, QStringLiteral("OBRA DA AV. JOHN BOYD"), daysAgo(now, 2, 9, 40), {&s4801, &s4802});
     groupInto(c, 3, QStringLiteral("ENTREGA SÁBADO"), daysAgo(now, 1, 10, 25), {&s4803, &s4804});
-    groupInto(c, 4, QString(), daysAgo(now, 1, 16, 15), {&s4797}, 12);
-    groupInto(c, 5, QString(), todayAt(now, 175), {&s4808});
+    groupInto(c, 4, QStringLiteral(""), daysAgo(now, 1, 16, 15), {&s4797}, 12);
+    groupInto(c, 5, QStringLiteral(""), todayAt(now, 175), {&s4808});
     for (Sale *cancelled : {&s4796, &s4803}) {
         cancelled->desefetivadoFinanceiro = true;
         cancelled->desefetivadoEstoque = true;
@@ -362,7 +362,7 @@ void seed(StoreConnection &connection, const QDateTime &now, const QString &comp
     insertRow(connection, QStringLiteral("QN_Parametros_Impressoras"),
               {{"Ordem_Filial", kOrdemFilial},
                {"Computador", computador},
-               {"Impressora_Agrupamento", QString()},
+               {"Impressora_Agrupamento", QStringLiteral("")},
                {"Exibe_Preview", QStringLiteral("True")}});
 }
 

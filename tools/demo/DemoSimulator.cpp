@@ -3,13 +3,10 @@
 #include "DemoSeed.h"
 #include "salewriter/SaleWriter.h"
 
-#include "storage/AppSettings.h"
 #include "storage/DbError.h"
 #include "storage/DbQuery.h"
-#include "storage/EmbeddedEngine.h"
 #include "storage/StoreConnection.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QTextStream>
@@ -54,14 +51,10 @@ Sale randomSale(int ordemFilial, int ordemVendedor, int sequencia)
 
 namespace DemoCommands {
 
-int simulate(int everySeconds, int count)
+int simulate(const DemoTarget &target, int everySeconds, int count)
 {
-    const AppSettings settings = AppSettings::loadDefault();
-    if (settings.engine != AppSettings::Engine::Embedded || !QFile::exists(settings.embeddedFile))
-        throw DbError(QStringLiteral("Loja de demonstração não encontrada: rode \"marvendo-demo init\" antes."));
-
-    StoreConnection connection(std::make_unique<EmbeddedEngine>(settings.embeddedFile, settings.busyTimeoutMs));
-    connection.open();
+    const std::unique_ptr<StoreConnection> store = target.connect(false);
+    StoreConnection &connection = *store;
     const int ordemFilial = ordemOf(connection, QStringLiteral("Filiais"), DemoSeed::kCodFilial);
     const int ordemVendedor = ordemOf(connection, QStringLiteral("Funcionarios"), DemoSeed::kCodVendedora);
     SaleWriter writer(connection);

@@ -1,6 +1,9 @@
 // marvendo-demo: a store of its own for trying the module out.
-//   marvendo-demo init <dataHome>
-//   marvendo-demo simulate <dataHome> [--every seconds] [--count n]
+//   marvendo-demo init <dataHome> [--sqlserver]
+//   marvendo-demo simulate <dataHome> [--sqlserver] [--every seconds] [--count n]
+// --sqlserver seeds the SQL Server test database that the profile of
+// <dataHome>/Quintrel/Banco/Parametros.db names, with the ODBC keys of
+// <dataHome>/Quintrel/Marvendo.ini.
 // <dataHome> stands in for XDG_DATA_HOME: everything goes to <dataHome>/Quintrel/,
 // never to the user's real data folder.
 
@@ -19,8 +22,9 @@ namespace {
 
 int usage()
 {
-    QTextStream(stderr) << "uso: marvendo-demo init <pasta>\n"
-                           "     marvendo-demo simulate <pasta> [--every segundos] [--count n]\n";
+    QTextStream(stderr) << "uso: marvendo-demo init <pasta> [--sqlserver]\n"
+                           "     marvendo-demo simulate <pasta> [--sqlserver] [--every segundos] [--count n]\n"
+                           "--sqlserver: o banco de teste do perfil de <pasta>/Quintrel/Banco/Parametros.db\n";
     return 2;
 }
 
@@ -49,15 +53,17 @@ int main(int argc, char **argv)
     if (args.size() < 3)
         return usage();
 
+    DemoTarget target;
+    target.sqlServer = args.contains(QStringLiteral("--sqlserver"));
     try {
-        if (args.at(1) == QLatin1String("init") && args.size() == 3)
-            return DemoCommands::init();
+        if (args.at(1) == QLatin1String("init") && args.size() == 3 + int(target.sqlServer))
+            return DemoCommands::init(target);
         if (args.at(1) == QLatin1String("simulate")) {
             int every = 8, count = 0;
             if (!readCount(args, QStringLiteral("--every"), 1, every)
                 || !readCount(args, QStringLiteral("--count"), 1, count))
                 return usage();
-            return DemoCommands::simulate(every, count);
+            return DemoCommands::simulate(target, every, count);
         }
         return usage();
     } catch (const DbError &e) {

@@ -12,6 +12,18 @@ QString SaleWriter::dateLiteral(const QDateTime &when)
     return QLatin1Char('\'') + when.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QLatin1Char('\'');
 }
 
+QString SaleWriter::insertStatement(const QString &table, const QStringList &columns)
+{
+    QStringList placeholders;
+    for (const QString &c : columns)
+        placeholders << QLatin1Char(':') + c;
+    const QString insert = QStringLiteral("INSERT INTO %1 ( %2 ) VALUES ( %3 )")
+                               .arg(table, columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+    if (!columns.contains(QStringLiteral("Ordem"), Qt::CaseInsensitive))
+        return insert;
+    return QStringLiteral("SET IDENTITY_INSERT %1 ON; %2; SET IDENTITY_INSERT %1 OFF").arg(table, insert);
+}
+
 int SaleWriter::lastOrdem(const QString &table)
 {
     DbQuery q(m_connection);
@@ -85,7 +97,8 @@ int SaleWriter::write(const Sale &sale)
     q.bind(QStringLiteral(":tipo"), sale.tipoOperacao);
     q.bind(QStringLiteral(":valor"), valor);
     q.bind(QStringLiteral(":qtde"), quantidade);
-    q.bind(QStringLiteral(":peso"), peso ? QVariant(*peso) : QVariant());
+    // NULLs go typed: the server's driver needs a type even for no value.
+    q.bind(QStringLiteral(":peso"), peso ? QVariant(*peso) : QVariant(QMetaType::fromType<double>()));
     q.bind(QStringLiteral(":financeiro"), ordemFinanceiro);
     q.bind(QStringLiteral(":cliente"), sale.ordemCliFor);
     q.bind(QStringLiteral(":vendedor"), sale.ordemVendedor);
@@ -96,7 +109,8 @@ int SaleWriter::write(const Sale &sale)
     q.bind(QStringLiteral(":desconto"), desconto);
     q.bind(QStringLiteral(":vendedor2"), sale.ordemVendedor2);
     // No observation yet: NULL, as the ERP leaves a sale nobody grouped.
-    q.bind(QStringLiteral(":observacao"), sale.observacao.isEmpty() ? QVariant() : QVariant(sale.observacao));
+    q.bind(QStringLiteral(":observacao"),
+           sale.observacao.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(sale.observacao));
     q.execute();
     const int ordemMovimento = lastOrdem(QStringLiteral("Movimento"));
 

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -32,7 +33,7 @@ struct Sale {
     QDateTime efetivadoEm = QDateTime::currentDateTime(); // invalid: NULL
     bool desefetivadoFinanceiro = false;
     bool desefetivadoEstoque = false;
-    QString referenciaInterna;
+    QString referenciaInterna = QStringLiteral(""); // '' (not NULL): the ERP's column refuses NULL
     int ordemVendedor2 = 0;
     QString observacao;
     double precoFinalSomado = 10;
@@ -58,6 +59,10 @@ public:
 
     // 'dd/MM/yyyy HH:mm:ss', read as a date under SET DATEFORMAT dmy; NULL when invalid.
     static QString dateLiteral(const QDateTime &when);
+    // INSERT INTO table ( columns ) VALUES ( :columns ). A row that gives its
+    // Ordem (the ERP's identity) is written between SET IDENTITY_INSERT ON
+    // and OFF, as SQL Server asks.
+    static QString insertStatement(const QString &table, const QStringList &columns);
 
 private:
     double pesoBruto(int ordemProduto);

@@ -224,9 +224,12 @@ void SemanticsTest::parametersBindAsValues()
                               {QStringLiteral("numero"), 42}});
     store.connection.execute(QStringLiteral("Insert into B (Obs, Quando) values (:obs, :quando)"),
                              {{QStringLiteral("obs"), QVariant()}, {QStringLiteral("quando"), QDateTime()}});
+    // A null text is NULL, as the server's driver binds it; an empty one is ''.
     store.connection.execute(QStringLiteral("Insert into B (Obs) values (:obs)"), {{QStringLiteral("obs"), QString()}});
+    store.connection.execute(QStringLiteral("Insert into B (Obs) values (:obs)"),
+                             {{QStringLiteral("obs"), QStringLiteral("")}});
     auto q = store.open(QStringLiteral("Select * From B Order by Ordem"));
-    QCOMPARE(q->recordCount(), 3);
+    QCOMPARE(q->recordCount(), 4);
     QCOMPARE(q->text(QStringLiteral("Obs")), hostile);
     QCOMPARE(q->value(QStringLiteral("Flag")), QVariant(true));
     QCOMPARE(q->dateTime(QStringLiteral("Quando")), when);
@@ -236,7 +239,9 @@ void SemanticsTest::parametersBindAsValues()
     QVERIFY(!q->value(QStringLiteral("Obs")).isValid());
     QVERIFY(!q->value(QStringLiteral("Quando")).isValid());
     q->next();
-    QCOMPARE(q->value(QStringLiteral("Obs")), QVariant(QString())); // an empty edit gives '', not NULL
+    QVERIFY(!q->value(QStringLiteral("Obs")).isValid());
+    q->next();
+    QCOMPARE(q->value(QStringLiteral("Obs")), QVariant(QStringLiteral("")));
     // A bound text is never read as a date, even after SET DATEFORMAT dmy.
     store.connection.execute(QStringLiteral(" SET DATEFORMAT dmy INSERT INTO B (Obs) values (:obs)"),
                              {{QStringLiteral("obs"), QStringLiteral("05/01/2024")}});

@@ -3,7 +3,7 @@
 #include "ScratchStore.h"
 
 #include "storage/DbError.h"
-#include "storage/PreparedBatches.h"
+#include "tsql/PreparedBatches.h"
 
 #include <QTest>
 

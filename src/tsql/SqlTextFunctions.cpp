@@ -1,5 +1,5 @@
 #include "SqlRuntime.h"
-#include "SqlValue.h"
+#include "SqliteArgs.h"
 
 #include <charconv>
 
@@ -13,7 +13,7 @@ QString textOf(sqlite3_value *v)
         const auto end = std::to_chars(buffer, buffer + sizeof buffer, sqlite3_value_double(v)).ptr;
         return QString::fromLatin1(buffer, int(end - buffer));
     }
-    return SqlValue::text(v);
+    return SqliteArgs::text(v);
 }
 
 bool sameLetter(QChar a, QChar b) { return a == b || a.toCaseFolded() == b.toCaseFolded(); }
@@ -97,7 +97,7 @@ void like(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     const QString pattern = textOf(argv[0]);
     QString value = textOf(argv[1]);
-    const QString escape = argc > 2 ? SqlValue::text(argv[2]) : QString();
+    const QString escape = argc > 2 ? SqliteArgs::text(argv[2]) : QString();
     const QChar esc = escape.isEmpty() ? QChar() : escape.at(0);
     bool match = likeMatch(pattern, value, esc);
     if (!match) {
@@ -115,7 +115,7 @@ void upper(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         sqlite3_result_null(ctx);
     else
-        SqlValue::resultText(ctx, textOf(argv[0]).toUpper());
+        SqliteArgs::resultText(ctx, textOf(argv[0]).toUpper());
 }
 
 void lower(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -123,7 +123,7 @@ void lower(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         sqlite3_result_null(ctx);
     else
-        SqlValue::resultText(ctx, textOf(argv[0]).toLower());
+        SqliteArgs::resultText(ctx, textOf(argv[0]).toLower());
 }
 
 // Len(): characters without the trailing blanks.
@@ -143,7 +143,7 @@ void len(sqlite3_context *ctx, int, sqlite3_value **argv)
 void check(sqlite3 *db, int rc)
 {
     if (rc != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw TsqlError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DbError.h"
+#include "TsqlError.h"
 #include "SqlDates.h"
-#include "StoreEngine.h"
+#include "SqlResult.h"
 
 #include <QList>
 #include <QStringList>
@@ -14,8 +14,8 @@ struct sqlite3_stmt;
 
 // SQLite's own words, except for a store another terminal or program keeps
 // locked past the wait: the operator must read what happened and what to do.
-DbError embeddedError(sqlite3 *db, const QString &text);
-DbError embeddedError(sqlite3 *db); // the connection's last message
+TsqlError embeddedError(sqlite3 *db, const QString &text);
+TsqlError embeddedError(sqlite3 *db); // the connection's last message
 
 // One prepared statement of the embedded store, with what every run of it
 // needs worked out once: its result columns' names and SQL Server types,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DbError.h"
+#include "TsqlError.h"
 #include "SqlDecimal.h"
 
 #include <QString>
@@ -8,7 +8,7 @@
 #include <sqlite3.h>
 
 // Helpers shared by the application-defined SQL functions.
-namespace SqlValue {
+namespace SqliteArgs {
 
 inline QString text(sqlite3_value *v)
 {
@@ -21,7 +21,7 @@ inline void resultText(sqlite3_context *ctx, const QString &text)
     sqlite3_result_text64(ctx, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
-inline void resultError(sqlite3_context *ctx, const DbError &error)
+inline void resultError(sqlite3_context *ctx, const TsqlError &error)
 {
     const QByteArray utf8 = error.message().toUtf8();
     sqlite3_result_error(ctx, utf8.constData(), int(utf8.size()));
@@ -41,15 +41,15 @@ inline std::optional<SqlDecimal> decimal(sqlite3_value *v)
     }
 }
 
-// Runs a function body, turning a DbError into the statement's error.
+// Runs a function body, turning a TsqlError into the statement's error.
 template <typename Body>
 void guarded(sqlite3_context *ctx, Body body)
 {
     try {
         body();
-    } catch (const DbError &e) {
+    } catch (const TsqlError &e) {
         resultError(ctx, e);
     }
 }
 
-} // namespace SqlValue
+} // namespace SqliteArgs

@@ -1,6 +1,6 @@
 #include "SqlRuntime.h"
 #include "SqlServerErrors.h"
-#include "SqlValue.h"
+#include "SqliteArgs.h"
 
 #include <cstring>
 #include <type_traits>
@@ -40,7 +40,7 @@ Total *state(sqlite3_context *ctx)
 
 SqlDecimal valueOf(sqlite3_value *v)
 {
-    const auto d = SqlValue::decimal(v);
+    const auto d = SqliteArgs::decimal(v);
     if (!d)
         throw SqlServerErrors::numericConversion(QStringLiteral("varchar"));
     return *d;
@@ -50,10 +50,10 @@ void step(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return;
-    SqlValue::guarded(ctx, [&] {
+    SqliteArgs::guarded(ctx, [&] {
         Total *t = state(ctx);
         if (!t)
-            throw DbError(QStringLiteral("out of memory"));
+            throw TsqlError(QStringLiteral("out of memory"));
         const SqlDecimal v = valueOf(argv[0]);
         t->onlyIntegers = t->onlyIntegers && sqlite3_value_type(argv[0]) == SQLITE_INTEGER;
         t->maxScale = qMax(t->maxScale, v.scale());
@@ -67,7 +67,7 @@ void inverse(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return;
-    SqlValue::guarded(ctx, [&] {
+    SqliteArgs::guarded(ctx, [&] {
         Total *t = state(ctx);
         t->setSum(SqlDecimal::add(t->sum(), -valueOf(argv[0])));
         --t->count;
@@ -109,17 +109,17 @@ Total *existing(sqlite3_context *ctx) { return static_cast<Total *>(sqlite3_aggr
 
 void sumValue(sqlite3_context *ctx)
 {
-    SqlValue::guarded(ctx, [&] { resultSum(ctx, existing(ctx)); });
+    SqliteArgs::guarded(ctx, [&] { resultSum(ctx, existing(ctx)); });
 }
 void averageValue(sqlite3_context *ctx)
 {
-    SqlValue::guarded(ctx, [&] { resultAverage(ctx, existing(ctx)); });
+    SqliteArgs::guarded(ctx, [&] { resultAverage(ctx, existing(ctx)); });
 }
 
 void check(sqlite3 *db, int rc)
 {
     if (rc != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw TsqlError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "SqlFunctions.h"
 
-#include "DbError.h"
+#include "TsqlError.h"
 #include "SqlDates.h"
 #include "SqlRuntime.h"
 #include "SqlTranslator.h"
@@ -118,7 +118,7 @@ void varcharFits(sqlite3_context *ctx, int, sqlite3_value **argv)
 void check(sqlite3 *db, int rc)
 {
     if (rc != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw TsqlError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 } // namespace

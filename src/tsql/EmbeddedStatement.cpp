@@ -9,17 +9,17 @@
 
 #include <sqlite3.h>
 
-DbError embeddedError(sqlite3 *db, const QString &text)
+TsqlError embeddedError(sqlite3 *db, const QString &text)
 {
     const int code = sqlite3_extended_errcode(db) & 0xff;
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-        return DbError(
+        return TsqlError(
             QStringLiteral("O banco de dados da loja está bloqueado por outro terminal ou programa que "
                            "o está gravando (database is locked). Aguarde alguns segundos e tente de novo."));
-    return DbError(text);
+    return TsqlError(text);
 }
 
-DbError embeddedError(sqlite3 *db) { return embeddedError(db, QString::fromUtf8(sqlite3_errmsg(db))); }
+TsqlError embeddedError(sqlite3 *db) { return embeddedError(db, QString::fromUtf8(sqlite3_errmsg(db))); }
 
 namespace {
 
@@ -76,8 +76,10 @@ QVariant byStorageClass(sqlite3_stmt *stmt, int col, int storage)
 void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
 {
     const int type = value.metaType().id();
-    // A null QString is still a text ('' is not NULL); an invalid date is no date.
-    const bool isNull = !value.isValid() || (type != QMetaType::QString && value.isNull())
+    // A null text is NULL, as Qt's ODBC driver binds it (QVariant::isNull no
+    // longer says so for a QString); an invalid date is no date.
+    const bool isNull = !value.isValid() || value.isNull()
+                        || (type == QMetaType::QString && static_cast<const QString *>(value.constData())->isNull())
                         || (type == QMetaType::QDateTime && !value.toDateTime().isValid())
                         || (type == QMetaType::QDate && !value.toDate().isValid());
     int rc = SQLITE_OK;
@@ -124,7 +126,7 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
         }
     }
     if (rc != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errstr(rc)));
+        throw TsqlError(QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
 } // namespace
@@ -145,7 +147,7 @@ std::unique_ptr<EmbeddedStatement> EmbeddedStatement::prepare(sqlite3 *db, const
     const char *next = nullptr;
     auto statement = prepare(db, sql, sql + qstrlen(sql), &next);
     if (!statement)
-        throw DbError(QStringLiteral("Nothing to run in: ") + QString::fromUtf8(sql));
+        throw TsqlError(QStringLiteral("Nothing to run in: ") + QString::fromUtf8(sql));
     return statement;
 }
 
@@ -178,8 +180,8 @@ void EmbeddedStatement::bindParameters(const QList<SqlParam> &params)
             }
         }
         if (!found)
-            throw DbError(QStringLiteral("No value given for the parameter %1.")
-                              .arg(m_parameters.at(i).isEmpty() ? QStringLiteral("?") : m_parameters.at(i)));
+            throw TsqlError(QStringLiteral("No value given for the parameter %1.")
+                                .arg(m_parameters.at(i).isEmpty() ? QStringLiteral("?") : m_parameters.at(i)));
         bindValue(m_stmt, i + 1, found->value);
     }
 }

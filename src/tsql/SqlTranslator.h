@@ -22,6 +22,15 @@ struct SqlToken {
     bool isPunct(char c) const { return kind == Punct && text.size() == 1 && text.at(0) == QLatin1Char(c); }
 };
 
+// Walking a statement's tokens, for the translator and SqlExpressions alike.
+namespace SqlTokens {
+// The first significant token at or after i, or end.
+qsizetype nextSignificant(const QList<SqlToken> &t, qsizetype i, qsizetype end);
+// Index just past the ')' that closes the '(' at open. A '(' that is never
+// closed is a syntax error, as on SQL Server.
+qsizetype matchingClose(const QList<SqlToken> &t, qsizetype open, qsizetype end);
+} // namespace SqlTokens
+
 // A column as the store's catalogue declares it.
 struct SqlColumn {
     QString name;
@@ -34,6 +43,7 @@ using SchemaLookup = std::function<QList<SqlColumn>(const QString &table)>;
 // What SQL Server keeps per connection and the translation depends on.
 struct SqlSession {
     SqlDates::Order dateOrder = SqlDates::Order::mdy; // us_english's default
+    QString identityInsert; // the table whose identity takes given values (SET IDENTITY_INSERT t ON)
 };
 
 // Rewrites the module's T-SQL into SQLite where SQLite lacks the construct:
@@ -41,7 +51,7 @@ struct SqlSession {
 //   as dates become the stored date-time form, see SqlDates), Select [Distinct]
 //   Top n (LIMIT n), int identity(1,1) PRIMARY KEY (INTEGER PRIMARY KEY
 //   AUTOINCREMENT), IsNull( (ifnull(), the column types of Create Table /
-//   Alter Table ... add (see EmbeddedEngine for their meaning), and the typed
+//   Alter Table ... add (see TsqlDatabase for their meaning), and the typed
 //   rewrites of SqlExpressions. Everything else is passed through unchanged.
 class SqlTranslator {
 public:
@@ -55,7 +65,7 @@ public:
     static QList<QList<SqlToken>> statements(const QString &tsql);
     // True when the statement holds something to run besides SET DATEFORMAT.
     static bool runsSomething(const QList<SqlToken> &statement);
-    // One statement; SET DATEFORMAT changes the session. Throws DbError
+    // One statement; SET DATEFORMAT changes the session. Throws TsqlError
     // where SQL Server itself would refuse the text (a date literal that is
     // no date, an identity that SQLite cannot express) and for what the
     // embedded store cannot do.
@@ -64,7 +74,7 @@ public:
     // A whole batch in a fresh session; tables are looked up in schema.
     static Result translate(const QString &tsql, const SchemaLookup &schema = {});
 
-    // The collation and width check given to varchar columns; EmbeddedEngine
+    // The collation and width check given to varchar columns; TsqlDatabase
     // registers both under these names.
     static constexpr const char *textCollation = "MSSQL";
     static constexpr const char *widthCheckFunction = "varchar_fits";

@@ -49,24 +49,8 @@ bool returnsText(const QString &function)
     return names.contains(function);
 }
 
-qsizetype nextSignificant(const Tokens &t, qsizetype i, qsizetype end)
-{
-    while (i < end && !t.at(i).isSignificant())
-        ++i;
-    return i;
-}
-
-qsizetype matchingClose(const Tokens &t, qsizetype open, qsizetype end)
-{
-    int depth = 0;
-    for (qsizetype i = open; i < end; ++i) {
-        if (t.at(i).isPunct('('))
-            ++depth;
-        else if (t.at(i).isPunct(')') && --depth == 0)
-            return i + 1;
-    }
-    throw DbError(QStringLiteral("Incorrect syntax: a '(' is not closed."));
-}
+using SqlTokens::matchingClose;
+using SqlTokens::nextSignificant;
 
 // Depth-0 commas between begin and end split it into ranges.
 QList<std::pair<qsizetype, qsizetype>> splitAtCommas(const Tokens &t, qsizetype begin, qsizetype end)
@@ -303,13 +287,36 @@ bool onlyBetween(const Tokens &out, qsizetype begin, qsizetype end, const std::f
     return any;
 }
 
+bool isComparison(const SqlToken &t) { return t.kind == SqlToken::Punct && QStringLiteral("<>=!").contains(t.text); }
+
+// A text compared with a number or a date is converted to the other side's
+// type, as SQL Server's data type precedence has it: '' = 0 holds, 'abc' = 1
+// fails. Which chains, and to what type.
+QList<std::pair<qsizetype, SqlType>> comparedTexts(const Tokens &out, const QList<Emitted> &chains)
+{
+    const auto plainText = [](const Emitted &e) { return e.type.kind == SqlType::Text && e.dateLiteral.isEmpty(); };
+    const auto ranksAbove = [](const Emitted &e) {
+        return e.type.isNumber()
+               || ((e.type.kind == SqlType::DateTime || e.type.kind == SqlType::Date) && e.dateLiteral.isEmpty());
+    };
+    QList<std::pair<qsizetype, SqlType>> texts;
+    for (qsizetype k = 0; k + 1 < chains.size(); ++k) {
+        const Emitted &a = chains.at(k), &b = chains.at(k + 1);
+        if (!onlyBetween(out, a.end, b.begin, isComparison))
+            continue;
+        if (plainText(a) && ranksAbove(b))
+            texts.append({k, b.type});
+        else if (plainText(b) && ranksAbove(a))
+            texts.append({k + 1, a.type});
+    }
+    return texts;
+}
+
 // SQL Server reads a text literal as a date only beside a date: compared
 // with a varchar (=, <>, <, ..., BETWEEN) it stays the text it was.
 void keepTextLiterals(Tokens &out, const QList<Emitted> &chains)
 {
-    const auto comparison = [](const SqlToken &t) {
-        return t.kind == SqlToken::Punct && QStringLiteral("<>=!").contains(t.text);
-    };
+    const auto comparison = isComparison;
     QList<const Emitted *> restore;
     for (qsizetype k = 0; k + 1 < chains.size(); ++k) {
         const Emitted &a = chains.at(k), &b = chains.at(k + 1);
@@ -382,6 +389,24 @@ QList<SqlToken> SqlExpressions::walk(const Tokens &t, qsizetype begin, qsizetype
     }
     if (single)
         *single = chains == 1 && !others ? last : SqlType::unknown();
+    const auto texts = comparedTexts(out, emitted);
+    for (auto it = texts.crbegin(); it != texts.crend(); ++it) {
+        Emitted &e = emitted[it->first];
+        qsizetype from = e.begin;
+        while (from < e.end && !out.at(from).isSignificant())
+            ++from;
+        const Tokens converted = convertCallTokens(out.mid(from, e.end - from), it->second, e.type, -2, QString());
+        out.remove(from, e.end - from);
+        for (qsizetype n = 0; n < converted.size(); ++n)
+            out.insert(from + n, converted.at(n));
+        const qsizetype shift = converted.size() - (e.end - from);
+        e.end += shift;
+        for (qsizetype k = it->first + 1; k < emitted.size(); ++k) {
+            emitted[k].begin += shift;
+            emitted[k].end += shift;
+        }
+        e.type = it->second;
+    }
     keepTextLiterals(out, emitted);
     return out;
 }
@@ -486,7 +511,7 @@ SqlExpressions::Operand SqlExpressions::operand(const Tokens &t, qsizetype i, qs
                 break;
         }
         if (k >= end)
-            throw DbError(QStringLiteral("Incorrect syntax: a CASE has no END."));
+            throw TsqlError(QStringLiteral("Incorrect syntax: a CASE has no END."));
         o.tokens << tok;
         o.tokens += walk(t, i + 1, k);
         o.tokens << t.at(k);
@@ -615,7 +640,7 @@ SqlExpressions::Operand SqlExpressions::castCall(const Tokens &t, qsizetype open
             as = k;
     }
     if (as < 0)
-        throw DbError(QStringLiteral("Incorrect syntax near 'Cast': AS and a type are missing."));
+        throw TsqlError(QStringLiteral("Incorrect syntax near 'Cast': AS and a type are missing."));
     Operand o;
     SqlType source;
     const Tokens value = walk(t, open + 1, as, &source);
@@ -630,7 +655,7 @@ SqlExpressions::Operand SqlExpressions::convertCall(const Tokens &t, qsizetype o
 {
     const auto args = splitAtCommas(t, open + 1, close - 1);
     if (args.size() < 2 || args.size() > 3)
-        throw DbError(QStringLiteral("Convert takes a type, a value and an optional style."));
+        throw TsqlError(QStringLiteral("Convert takes a type, a value and an optional style."));
     Operand o;
     o.type = namedType(t, args.at(0).first, args.at(0).second);
     SqlType source;
@@ -654,7 +679,7 @@ SqlExpressions::Operand SqlExpressions::dateCall(const Tokens &t, const QString 
 {
     const auto args = splitAtCommas(t, open + 1, close - 1);
     if (args.size() != 3)
-        throw DbError(QStringLiteral("%1 takes a date part and two values.").arg(name));
+        throw TsqlError(QStringLiteral("%1 takes a date part and two values.").arg(name));
     const QString part = textOf(t, args.at(0).first, args.at(0).second);
     SqlDates::dateAdd(part, 0, QDateTime(QDate(2000, 1, 1), QTime(0, 0))); // refuses unknown parts now
     Operand o;
@@ -718,6 +743,10 @@ QList<SqlToken> SqlExpressions::insertStatement(const Tokens &t, qsizetype inser
             });
             targets << (found != tableColumns.cend() ? *found : SqlColumn{name, QString()});
         }
+        const bool givesIdentity =
+            std::any_of(targets.cbegin(), targets.cend(), [](const SqlColumn &c) { return c.identity; });
+        if (givesIdentity && m_session.identityInsert.compare(table, Qt::CaseInsensitive) != 0)
+            throw SqlServerErrors::explicitIdentity(table);
         out += t.mid(nameAt + 1, close - nameAt - 1);
         k = close;
     } else {
@@ -756,8 +785,9 @@ QList<SqlToken> SqlExpressions::insertStatement(const Tokens &t, qsizetype inser
         const qsizetype close = matchingClose(t, open, t.size());
         const auto items = splitAtCommas(t, open + 1, close - 1);
         if (items.size() != targets.size())
-            throw DbError(QStringLiteral("There are fewer columns in the INSERT statement than values specified in the "
-                                         "VALUES clause, or the other way round."));
+            throw TsqlError(
+                QStringLiteral("There are fewer columns in the INSERT statement than values specified in the "
+                               "VALUES clause, or the other way round."));
         out << t.at(open);
         for (qsizetype n = 0; n < items.size(); ++n) {
             if (n > 0)
@@ -795,8 +825,8 @@ QList<SqlToken> SqlExpressions::insertSelect(const Tokens &t, qsizetype selectAt
     }
     const auto items = splitAtCommas(t, listBegin, listEnd);
     if (items.size() != targets.size())
-        throw DbError(QStringLiteral("The select list of the INSERT statement has a different number of columns than "
-                                     "the insert list."));
+        throw TsqlError(QStringLiteral("The select list of the INSERT statement has a different number of columns than "
+                                       "the insert list."));
     Tokens out = t.mid(selectAt, listBegin - selectAt);
     for (qsizetype n = 0; n < items.size(); ++n) {
         if (n > 0)

@@ -1,6 +1,6 @@
 #include "SqlTranslator.h"
 
-#include "DbError.h"
+#include "TsqlError.h"
 #include "SqlDates.h"
 #include "SqlExpressions.h"
 #include "SqlServerErrors.h"
@@ -13,6 +13,25 @@
 bool SqlToken::isWord(const char *keyword) const
 {
     return kind == Word && text.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
+}
+
+qsizetype SqlTokens::nextSignificant(const QList<SqlToken> &t, qsizetype i, qsizetype end)
+{
+    while (i < end && !t.at(i).isSignificant())
+        ++i;
+    return i;
+}
+
+qsizetype SqlTokens::matchingClose(const QList<SqlToken> &t, qsizetype open, qsizetype end)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < end; ++i) {
+        if (t.at(i).isPunct('('))
+            ++depth;
+        else if (t.at(i).isPunct(')') && --depth == 0)
+            return i + 1;
+    }
+    throw TsqlError(QStringLiteral("Incorrect syntax: a '(' is not closed."));
 }
 
 namespace {
@@ -68,27 +87,10 @@ qsizetype numberEnd(const QString &s, qsizetype i)
     return j;
 }
 
-qsizetype nextSignificant(const Tokens &t, qsizetype i, qsizetype end)
-{
-    while (i < end && !t.at(i).isSignificant())
-        ++i;
-    return i;
-}
+using SqlTokens::matchingClose;
+using SqlTokens::nextSignificant;
 
 qsizetype nextSignificant(const Tokens &t, qsizetype i) { return nextSignificant(t, i, t.size()); }
-
-// Index just past the ')' matching the '(' at open, or end.
-qsizetype matchingClose(const Tokens &t, qsizetype open, qsizetype end)
-{
-    int depth = 0;
-    for (qsizetype i = open; i < end; ++i) {
-        if (t.at(i).isPunct('('))
-            ++depth;
-        else if (t.at(i).isPunct(')') && --depth == 0)
-            return i + 1;
-    }
-    return end;
-}
 
 SqlToken token(SqlToken::Kind kind, const QString &text) { return SqlToken{kind, text}; }
 
@@ -264,7 +266,7 @@ private:
             m_t.insert(typeAt, token(SqlToken::Word, QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")));
             return;
         }
-        throw DbError(QStringLiteral("An identity column must be the table's PRIMARY KEY on the embedded store."));
+        throw TsqlError(QStringLiteral("An identity column must be the table's PRIMARY KEY on the embedded store."));
     }
 
     void addTextRules(qsizetype at, const QString &column, const QString &width, const QString &table)
@@ -279,15 +281,48 @@ private:
 
     // --- expressions --------------------------------------------------------------------
 
+    // The text literals given as DateDiff's dates, which SQL Server reads as datetime2.
+    QList<qsizetype> dateDiffArguments() const
+    {
+        QList<qsizetype> texts;
+        for (qsizetype i = 0; i < m_t.size(); ++i) {
+            if (!m_t.at(i).isWord("datediff"))
+                continue;
+            const qsizetype open = nextSignificant(m_t, i + 1);
+            if (open >= m_t.size() || !m_t.at(open).isPunct('('))
+                continue;
+            const qsizetype close = matchingClose(m_t, open, m_t.size());
+            int depth = 0;
+            int argument = 0;
+            for (qsizetype k = open + 1; k < close - 1; ++k) {
+                const SqlToken &a = m_t.at(k);
+                if (a.isPunct('('))
+                    ++depth;
+                else if (a.isPunct(')'))
+                    --depth;
+                else if (depth == 0 && a.isPunct(','))
+                    ++argument;
+                else if (depth == 0 && argument > 0 && a.kind == SqlToken::String)
+                    texts << k;
+            }
+        }
+        return texts;
+    }
+
     // Text literals SQL Server reads as dates take the stored form, so that
     // they compare with the stored date-times as the instants do.
     void rewriteLiterals()
     {
+        const QList<qsizetype> dateDiffTexts = dateDiffArguments();
         const SqlToken *previous = nullptr;
-        for (SqlToken &t : m_t) {
+        for (qsizetype i = 0; i < m_t.size(); ++i) {
+            SqlToken &t = m_t[i];
             if (t.kind == SqlToken::String && !(previous && previous->isWord("as"))) {
-                const SqlDates::Reading reading =
-                    SqlDates::read(QStringView(t.text).mid(1, t.text.size() - 2), m_session.dateOrder, false);
+                const QStringView text = QStringView(t.text).mid(1, t.text.size() - 2);
+                const SqlDates::Order order = dateDiffTexts.contains(i)
+                                                  ? SqlDates::datetime2Order(text, m_session.dateOrder)
+                                                  : m_session.dateOrder;
+                const SqlDates::Reading reading = SqlDates::read(text, order, false);
                 if (reading.status == SqlDates::Reading::OutOfRange)
                     throw SqlServerErrors::dateOutOfRange();
                 if (reading.status == SqlDates::Reading::Date) {
@@ -398,6 +433,37 @@ bool takeDateFormat(Tokens &statement, SqlSession &session)
     }
 }
 
+// Takes a whole "SET IDENTITY_INSERT table ON|OFF" into the session; false
+// for any other statement. One table at a time, and only one with an identity.
+bool takeIdentityInsert(const Tokens &statement, SqlSession &session, const SchemaLookup &schema)
+{
+    const qsizetype set = nextSignificant(statement, 0);
+    const qsizetype keyword = nextSignificant(statement, set + 1);
+    if (keyword >= statement.size() || !statement.at(set).isWord("set")
+        || !statement.at(keyword).isWord("identity_insert"))
+        return false;
+    const qsizetype name = nextSignificant(statement, keyword + 1);
+    const qsizetype state = nextSignificant(statement, name + 1);
+    if (state >= statement.size() || nextSignificant(statement, state + 1) < statement.size()
+        || !(statement.at(state).isWord("on") || statement.at(state).isWord("off")))
+        throw TsqlError(QStringLiteral("Incorrect syntax near 'IDENTITY_INSERT'."));
+    const QString table = unquotedName(statement.at(name).text);
+    const QList<SqlColumn> columns = schema ? schema(table) : QList<SqlColumn>{};
+    if (columns.isEmpty())
+        throw SqlServerErrors::make(208, QStringLiteral("Invalid object name '%1'.").arg(table));
+    if (std::none_of(columns.cbegin(), columns.cend(), [](const SqlColumn &c) { return c.identity; }))
+        throw SqlServerErrors::noIdentity(table);
+    if (statement.at(state).isWord("off")) {
+        if (session.identityInsert.compare(table, Qt::CaseInsensitive) == 0)
+            session.identityInsert.clear();
+    } else if (session.identityInsert.isEmpty()) {
+        session.identityInsert = table;
+    } else if (session.identityInsert.compare(table, Qt::CaseInsensitive) != 0) {
+        throw SqlServerErrors::identityInsertAlreadyOn(session.identityInsert, table);
+    }
+    return true;
+}
+
 } // namespace
 
 QList<SqlToken> SqlTranslator::tokenize(const QString &s)
@@ -483,7 +549,7 @@ bool SqlTranslator::runsSomething(const QList<SqlToken> &statement)
     SqlSession scratch;
     try {
         takeDateFormat(rest, scratch);
-    } catch (const DbError &) {
+    } catch (const TsqlError &) {
         return true; // the error comes when it runs
     }
     return nextSignificant(rest, 0) < rest.size();
@@ -494,6 +560,8 @@ QString SqlTranslator::translateStatement(const QList<SqlToken> &statement, SqlS
 {
     Tokens rest = statement;
     takeDateFormat(rest, session);
+    if (takeIdentityInsert(rest, session, schema))
+        return {};
     QString sql;
     for (const SqlToken &t : StatementTranslator(std::move(rest), session, schema).run())
         sql += t.text;

@@ -1,6 +1,6 @@
 #include "tst_storeddates.h"
 
-#include "storage/SqlDates.h"
+#include "tsql/SqlDates.h"
 
 #include <QScopeGuard>
 #include <QTest>

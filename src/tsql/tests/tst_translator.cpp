@@ -1,7 +1,7 @@
 #include "tst_translator.h"
 
-#include "storage/DbError.h"
-#include "storage/SqlTranslator.h"
+#include "tsql/TsqlError.h"
+#include "tsql/SqlTranslator.h"
 
 #include <QTest>
 
@@ -108,7 +108,7 @@ void TranslatorTest::refusesWhatSqlServerRefuses()
     try {
         SqlTranslator::translate(tsql);
         QFAIL("translated");
-    } catch (const DbError &e) {
+    } catch (const TsqlError &e) {
         QVERIFY2(e.message().contains(message), qPrintable(e.message()));
     }
 }

@@ -2,14 +2,14 @@
 #include "SqlRuntime.h"
 #include "SqlServerErrors.h"
 #include "SqlType.h"
-#include "SqlValue.h"
+#include "SqliteArgs.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-using SqlValue::guarded;
-using SqlValue::resultText;
+using SqliteArgs::guarded;
+using SqliteArgs::resultText;
 
 namespace {
 
@@ -17,7 +17,13 @@ SqlType::Kind kindArg(sqlite3_value *v) { return SqlType::Kind(sqlite3_value_int
 
 SqlDates::Order orderArg(sqlite3_value *v)
 {
-    return SqlDates::orderNamed(SqlValue::text(v)).value_or(SqlDates::Order::mdy);
+    return SqlDates::orderNamed(SqliteArgs::text(v)).value_or(SqlDates::Order::mdy);
+}
+
+// DateDiff reads a text argument as datetime2.
+SqlDates::Order datetime2Order(sqlite3_value *v, SqlDates::Order order)
+{
+    return sqlite3_value_type(v) == SQLITE_TEXT ? SqlDates::datetime2Order(SqliteArgs::text(v), order) : order;
 }
 
 QString sourceName(sqlite3_value *v)
@@ -54,13 +60,13 @@ long long toInteger(sqlite3_value *v, const SqlType &target)
         break;
     }
     default: {
-        const QString text = SqlValue::text(v).trimmed();
+        const QString text = SqliteArgs::text(v).trimmed();
         if (text.isEmpty())
             return 0; // SQL Server reads '' as 0
         bool ok = false;
         value = text.toLongLong(&ok);
         if (!ok)
-            throw SqlServerErrors::conversionFailed(SqlValue::text(v), QStringLiteral("varchar"), target.name());
+            throw SqlServerErrors::conversionFailed(SqliteArgs::text(v), QStringLiteral("varchar"), target.name());
     }
     }
     if (target.kind == SqlType::Int
@@ -77,7 +83,7 @@ int toBit(sqlite3_value *v)
     case SQLITE_FLOAT:
         return sqlite3_value_double(v) != 0.0;
     default: {
-        const QString text = SqlValue::text(v).trimmed();
+        const QString text = SqliteArgs::text(v).trimmed();
         if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
             return 1;
         if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || text.isEmpty())
@@ -85,7 +91,7 @@ int toBit(sqlite3_value *v)
         bool ok = false;
         const long long n = text.toLongLong(&ok);
         if (!ok)
-            throw SqlServerErrors::conversionFailed(SqlValue::text(v), QStringLiteral("varchar"),
+            throw SqlServerErrors::conversionFailed(SqliteArgs::text(v), QStringLiteral("varchar"),
                                                     QStringLiteral("bit"));
         return n != 0;
     }
@@ -94,7 +100,7 @@ int toBit(sqlite3_value *v)
 
 SqlDecimal toDecimal(sqlite3_value *v, const SqlType &target)
 {
-    const auto value = SqlValue::decimal(v);
+    const auto value = SqliteArgs::decimal(v);
     if (!value)
         throw SqlServerErrors::numericConversion(sourceName(v));
     const SqlDecimal rounded = value->rescaled(target.scale);
@@ -111,7 +117,7 @@ QDateTime toDateTime(sqlite3_value *v, SqlDates::Order order)
     case SQLITE_FLOAT:
         return SqlDates::fromDays(sqlite3_value_double(v));
     default: {
-        const SqlDates::Reading reading = SqlDates::read(SqlValue::text(v), order, true);
+        const SqlDates::Reading reading = SqlDates::read(SqliteArgs::text(v), order, true);
         if (reading.status == SqlDates::Reading::OutOfRange)
             throw SqlServerErrors::dateOutOfRange();
         if (reading.status == SqlDates::Reading::NoDate)
@@ -133,11 +139,11 @@ QString toText(sqlite3_value *v, SqlType::Kind sourceKind, int sourceScale, int 
         return shortest(sqlite3_value_double(v));
     default:
         if (sourceKind == SqlType::DateTime || sourceKind == SqlType::Date) {
-            const QDateTime when = SqlDates::fromStored(SqlValue::text(v));
+            const QDateTime when = SqlDates::fromStored(SqliteArgs::text(v));
             if (when.isValid())
                 return SqlDates::withStyle(when, style < 0 ? 0 : style);
         }
-        return SqlValue::text(v);
+        return SqliteArgs::text(v);
     }
 }
 
@@ -204,7 +210,7 @@ void convert(sqlite3_context *ctx, int, sqlite3_value **argv)
         case SqlType::Float:
             if (sqlite3_value_type(v) == SQLITE_TEXT) {
                 bool ok = false;
-                const double d = SqlValue::text(v).trimmed().toDouble(&ok);
+                const double d = SqliteArgs::text(v).trimmed().toDouble(&ok);
                 if (!ok)
                     throw SqlServerErrors::make(8114, QStringLiteral("Error converting data type varchar to float."));
                 sqlite3_result_double(ctx, d);
@@ -219,7 +225,7 @@ void convert(sqlite3_context *ctx, int, sqlite3_value **argv)
                 break;
             }
             resultText(ctx, fittedText(toText(v, kindArg(argv[4]), sqlite3_value_int(argv[5]), style), width, onWrite,
-                                       SqlValue::text(argv[8])));
+                                       SqliteArgs::text(argv[8])));
             break;
         }
         case SqlType::DateTime:
@@ -272,7 +278,7 @@ void integerArithmetic(sqlite3_context *ctx, QChar op, sqlite3_value *a, sqlite3
 
 SqlDecimal decimalOperand(sqlite3_value *v)
 {
-    const auto d = SqlValue::decimal(v);
+    const auto d = SqliteArgs::decimal(v);
     if (!d)
         throw SqlServerErrors::numericConversion(QStringLiteral("varchar"));
     return *d;
@@ -352,7 +358,7 @@ SqlType typeAtRunTime(QChar op, sqlite3_value *a, sqlite3_value *b, sqlite3_valu
         if (op == QLatin1Char('/') || op == QLatin1Char('%'))
             throw SqlServerErrors::unsupported(
                 QStringLiteral("a division whose operand types it cannot tell: %1 (Cast the operands to decimal(p,s))")
-                    .arg(SqlValue::text(expression)));
+                    .arg(SqliteArgs::text(expression)));
         return SqlType::unknown();
     }
     return SqlType{SqlType::BigInt, 19, 0};
@@ -367,13 +373,13 @@ void arithmetic(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     }
     guarded(ctx, [&] {
-        const QChar op = SqlValue::text(argv[0]).at(0);
+        const QChar op = SqliteArgs::text(argv[0]).at(0);
         SqlType type{kindArg(argv[3]), sqlite3_value_int(argv[4]), sqlite3_value_int(argv[5])};
         if (!type.isKnown())
             type = typeAtRunTime(op, a, b, argv[6]);
         switch (type.kind) {
         case SqlType::Text:
-            resultText(ctx, SqlValue::text(a) + SqlValue::text(b));
+            resultText(ctx, SqliteArgs::text(a) + SqliteArgs::text(b));
             break;
         case SqlType::DateTime:
         case SqlType::Date:
@@ -405,7 +411,7 @@ void dateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
     guarded(ctx, [&] {
         const long long amount = toInteger(argv[1], SqlType::integer());
         const QDateTime when = toDateTime(argv[2], orderArg(argv[3]));
-        resultText(ctx, SqlDates::stored(SqlDates::dateAdd(SqlValue::text(argv[0]), amount, when)));
+        resultText(ctx, SqlDates::stored(SqlDates::dateAdd(SqliteArgs::text(argv[0]), amount, when)));
     });
 }
 
@@ -418,15 +424,16 @@ void dateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     guarded(ctx, [&] {
         const SqlDates::Order order = orderArg(argv[3]);
-        sqlite3_result_int64(
-            ctx, SqlDates::dateDiff(SqlValue::text(argv[0]), toDateTime(argv[1], order), toDateTime(argv[2], order)));
+        sqlite3_result_int64(ctx, SqlDates::dateDiff(SqliteArgs::text(argv[0]),
+                                                     toDateTime(argv[1], datetime2Order(argv[1], order)),
+                                                     toDateTime(argv[2], datetime2Order(argv[2], order))));
     });
 }
 
 void check(sqlite3 *db, int rc)
 {
     if (rc != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw TsqlError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 } // namespace

@@ -220,7 +220,7 @@ void ErpScriptTest::moduleStatementsRun_data()
         << " Select Sequencia From Movimento  Where Ordem_Filial = 1 and Desefetivado_Financeiro = 0 "
            "  and Sequencia = 501"
         << false << 1;
-    QTest::newRow("redone, number") << " Select Sequencia From Movimento where Referencia_Interna = 400 and "
+    QTest::newRow("redone, number") << " Select Sequencia From Movimento where Referencia_Interna = '400' and "
                                        "Efetivado_Financeiro = 1 and Ordem_Filial = 1"
                                     << false << 1;
     QTest::newRow("effectivated at") << " Select Data_Efetivado_Financeiro From Movimento Where Ordem_Filial = 1 and "

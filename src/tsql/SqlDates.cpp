@@ -198,6 +198,15 @@ QString nameOf(Order order)
     return {};
 }
 
+Order datetime2Order(QStringView text, Order order)
+{
+    const QStringView s = text.trimmed();
+    if (s.size() >= 5 && s.at(4) == QLatin1Char('-') && isDigit(s.at(0)) && isDigit(s.at(1)) && isDigit(s.at(2))
+        && isDigit(s.at(3)))
+        return Order::ymd;
+    return order;
+}
+
 Reading read(QStringView text, Order order, bool storedFirst)
 {
     const QStringView s = text.trimmed();

@@ -134,8 +134,17 @@ void ConformanceTest::answersAsSqlServer_data()
         "Select Top 1 Format(Quando, 'dd/MM/yyyy') as v From C Order by Quando", "'09/12/2026'");
     row("mdy is the default", {"Insert into C (Quando) values ('12/9/2026')"}, "Select Quando as v From C",
         "2026-12-09 00:00:00.000");
-    row("year first under dmy reads year-day-month", {"SET DATEFORMAT dmy"},
-        "Select DateDiff(day, '2026-01-02', '2026-01-03') as v", "28");
+    row("DateDiff reads year first as year-month-day under dmy", {"SET DATEFORMAT dmy"},
+        "Select DateDiff(day, '2026-01-02', '2026-01-03') as v", "1");
+    row("and with a time", {"SET DATEFORMAT dmy"},
+        "Select DateDiff(second, '2026-12-13 10:00:00', '2026-12-13 10:01:00') as v", "60");
+    row("DateDiff's dd/mm/yyyy follows dmy", {"SET DATEFORMAT dmy"},
+        "Select DateDiff(day, '13/12/2026', '14/12/2026') as v", "1");
+    row("DateAdd's year first still follows dmy", {"SET DATEFORMAT dmy"}, "Select DateAdd(day, 1, '2026-01-02') as v",
+        "2026-02-02 00:00:00.000");
+    row("a varchar column into DateDiff reads as datetime2 too",
+        {"SET DATEFORMAT dmy; Insert into C (Obs) values ('2026-01-02')"},
+        "Select DateDiff(day, Obs, '2026-01-03') as v From C", "1");
     row("no such day", {"SET DATEFORMAT dmy"}, "Select Count(*) as v From C Where Quando = '31/02/2026'", "error 242");
     row("a text that is no date into datetime", {"Insert into C (Quando) values ('amanhã')"},
         "Select Quando as v From C", "error 241");
@@ -167,6 +176,36 @@ void ConformanceTest::answersAsSqlServer_data()
     row("update converts too", {"Insert into C (Qtde) values (1)", "Update C Set Qtde = '', Valor = '1.005'"},
         "Select Valor as v From C Where Qtde = 0", "1.01");
     row("decimal <- ''", {"Insert into C (Valor) values ('')"}, "Select Valor as v From C", "error 8114");
+
+    // comparisons convert the text to the other side's type
+    row("'' = 0", {}, "Select case when '' = 0 then 1 else 0 end as v", "1");
+    row("' 12 ' = 12", {}, "Select case when ' 12 ' = 12 then 1 else 0 end as v", "1");
+    row("'abc' = 1", {}, "Select case when 'abc' = 1 then 1 else 0 end as v", "error 245");
+    row("'abc' = 1.5", {}, "Select case when 'abc' = 1.5 then 1 else 0 end as v", "error 8114");
+    row("'1.5' = 1.5", {}, "Select case when '1.5' = 1.5 then 1 else 0 end as v", "1");
+    row("a varchar column = a number", {"Insert into C (Obs) values ('12')"},
+        "Select Count(*) as v From C Where Obs = 12", "1");
+    row("a number = a varchar column holding letters", {"Insert into C (Obs) values ('12A')"},
+        "Select Count(*) as v From C Where 12 = Obs", "error 245");
+    row("the same varchar column compared as text", {"Insert into C (Obs) values ('12A')"},
+        "Select Count(*) as v From C Where Obs = '12'", "0");
+    row("a varchar column = a datetime column",
+        {"SET DATEFORMAT dmy; Insert into C (Obs, Quando) values ('amanhã', GetDate())"},
+        "Select Count(*) as v From C Where Obs = Quando", "error 241");
+
+    // identities
+    row("an explicit identity needs IDENTITY_INSERT", {"Insert into C (Ordem, Qtde) values (7, 1)"},
+        "Select Ordem as v From C", "error 544");
+    row("and takes the value under it",
+        {"SET IDENTITY_INSERT C ON; Insert into C (Ordem, Qtde) values (7, 1); SET IDENTITY_INSERT C OFF"},
+        "Select Ordem as v From C", "7");
+    row("which lasts for the connection, until OFF",
+        {"SET IDENTITY_INSERT C ON", "Insert into C (Ordem, Qtde) values (7, 1)", "SET IDENTITY_INSERT C OFF",
+         "Insert into C (Qtde) values (2)"},
+        "Select Max(Ordem) as v From C", "8");
+    row("OFF again refuses", {"SET IDENTITY_INSERT C ON", "SET IDENTITY_INSERT C OFF"},
+        "Insert into C (Ordem, Qtde) values (7, 1)", "error 544");
+    row("a table without identity", {"Create Table N( Codigo int )"}, "SET IDENTITY_INSERT N ON", "error 8106");
 
     // functions
     row("DateAdd(day, DateDiff(day, 0, d), 0) is midnight",

@@ -29,6 +29,10 @@ struct Reading {
 // read as year-month-day whatever the order when storedFirst is set: the
 // value then came from a column or a bound date-time, never from a person.
 Reading read(QStringView text, Order order, bool storedFirst);
+// The order a text is read in as a datetime2 (DateDiff's arguments): a
+// year-first date with '-' is year-month-day whatever the session's order;
+// any other text follows the session.
+Order datetime2Order(QStringView text, Order order);
 
 // The stored form; milliseconds rounded to datetime's steps of 1/300 s.
 QString stored(const QDateTime &when);

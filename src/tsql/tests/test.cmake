@@ -1,0 +1,1 @@
+marvendo_test(tsql DIR ${CMAKE_CURRENT_LIST_DIR})

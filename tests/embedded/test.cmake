@@ -1,1 +1,0 @@
-marvendo_test(embedded)

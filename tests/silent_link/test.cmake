@@ -1,0 +1,1 @@
+marvendo_test(silent_link)
