@@ -4,6 +4,7 @@
 #include "LoginPanel.h"
 #include "SignInRules.h"
 #include "SignInSql.h"
+#include "TerminalRegister.h"
 #include "printing/DefaultPrinter.h"
 #include "session/DM.h"
 #include "session/SessaoTerminal.h"
@@ -148,12 +149,15 @@ void SignIn::ImgConfirmarAcessoClick()
     q.close();
     q.clearSql();
     q.addSql(SignInSql::terminalLookup(m_sessao.Cod_Terminal));
+    q.bind(QStringLiteral(":instancia"), m_sessao.Instancia_Terminal);
     q.open();
     if (q.isEmpty()) {
         q.close();
         q.clearSql();
         q.addSql(SignInSql::terminalInsert(m_sessao.Cod_Terminal, op.Codigo, m_sessao.Cod_Filial));
         q.bind(QStringLiteral(":versao"), m_sessao.Versao_Modulo);
+        q.bind(QStringLiteral(":computador"), TerminalRegister::computerColumn(m_sessao.Nome_Computador));
+        q.bind(QStringLiteral(":instancia"), m_sessao.Instancia_Terminal);
         q.execute();
     }
     if (m_hooks.setParametrosVisible)
@@ -187,6 +191,7 @@ void SignIn::deleteTerminalRow()
     q.close();
     q.clearSql();
     q.addSql(SignInSql::terminalDelete(m_sessao.Cod_Filial, m_sessao.Cod_Terminal));
+    q.bind(QStringLiteral(":instancia"), m_sessao.Instancia_Terminal);
     q.execute();
 }
 

@@ -5,7 +5,9 @@
 #include "support/AppFixture.h"
 
 #include "app/Application.h"
+#include "ui/Widgets.h"
 #include "platform/DataPaths.h"
+#include "platform/Platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,8 +46,15 @@ private Q_SLOTS:
             30000);
         QTRY_COMPARE_WITH_TIMEOUT(app.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Terminais")).toInt(), 0, 30000);
 
-        // What a run that died signed in leaves behind.
-        app.sql(leftover);
+        // What a run that died signed in leaves behind: its row carries the
+        // stamp its start-up kept in the data folder.
+        QFile stampFile(DataPaths::root() + QStringLiteral("Terminal.stamp"));
+        QVERIFY(stampFile.open(QIODevice::ReadOnly));
+        const QString stamp = QString::fromLatin1(stampFile.readAll().trimmed());
+        QVERIFY(!stamp.isEmpty());
+        app.sql(QStringLiteral("INSERT INTO QN_Terminais (Cod_Terminal, Status_Terminal, Cod_Usuario, Cod_Filial, "
+                               "Computador, Instancia) VALUES (7, 1, 12, 1, :c, :i)"),
+                {{QStringLiteral(":c"), Platform::computerName().left(60)}, {QStringLiteral(":i"), stamp}});
         QDir().mkpath(DataPaths::reportTempFolder());
         const QString spool = DataPaths::reportTempFolder() + QStringLiteral("cups-spool-of-a-crash");
         {
@@ -72,6 +81,45 @@ private Q_SLOTS:
         QVERIFY(app.messages().texts().isEmpty());
         QVERIFY(!QFile::exists(spool));
         QCOMPARE(app.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Terminais WHERE Cod_Terminal = 7")).toInt(), 0);
+    }
+
+    // Two data folders set to terminal 7 on one store, as two computers
+    // would be: neither start nor sign-out takes the other's row, and the
+    // person is told that the number is used twice.
+    void twoDataFolders_sameTerminalNumber_keepEachOthersRow()
+    {
+        AppFixture first;
+        const auto rows = [&first] {
+            return first.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Terminais WHERE Cod_Terminal = 7")).toInt();
+        };
+        first.start();
+        first.signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
+        QCOMPARE(rows(), 1);
+        const QString firstStamp = first.form().session().Instancia_Terminal;
+        QVERIFY(!firstStamp.isEmpty());
+        first.stop(); // gone from this process; its row stands for a program still running
+        {
+            AppFixture second;
+            second.setSetting(QStringLiteral("Store/EmbeddedFile"), first.storePath());
+            FrmPrincipal &form = second.start();
+            QVERIFY(form.session().Ping_OK);
+            const QString said = second.messages().texts().join(QLatin1Char('|'));
+            QVERIFY2(said.contains(QStringLiteral("O terminal 7 já está registrado no computador "))
+                         && said.contains(QStringLiteral("Dois computadores usam o mesmo número de terminal")),
+                     qPrintable(said));
+            QCOMPARE(rows(), 1);
+
+            second.signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
+            QCOMPARE(rows(), 2);
+            Q_EMIT control<ClickLabel>(form, "PnlDeslogar")->clicked();
+            QCOMPARE(rows(), 1);
+            QCOMPARE(first.scalar(QStringLiteral("SELECT Instancia FROM QN_Terminais")).toString(), firstStamp);
+        }
+        // The first folder's next run knows the row as its own, left behind.
+        first.messages().clear();
+        first.start();
+        QCOMPARE(first.messages().texts(), QStringList());
+        QCOMPARE(rows(), 0);
     }
 };
 
