@@ -26,11 +26,21 @@ private Q_SLOTS:
         AppFixture app;
         app.start(); // provisions the module's tables
         app.stop();
-        // A leftover row the first program removes once its start-up, and so
-        // its clean-up, is over.
-        const QString leftover = QStringLiteral("INSERT INTO QN_Terminais (Cod_Terminal, Status_Terminal, Cod_Usuario, "
-                                                "Cod_Filial) VALUES (7, 1, 12, 1)");
-        app.sql(leftover);
+        // What a run that died signed in leaves behind: its row carries the
+        // stamp its start-up kept in the data folder.
+        const auto leftover = [&app] {
+            QFile stampFile(DataPaths::root() + QStringLiteral("Terminal.stamp"));
+            if (!stampFile.open(QIODevice::ReadOnly))
+                return false;
+            const QString stamp = QString::fromLatin1(stampFile.readAll().trimmed());
+            app.sql(QStringLiteral("INSERT INTO QN_Terminais (Cod_Terminal, Status_Terminal, Cod_Usuario, Cod_Filial, "
+                                   "Computador, Instancia) VALUES (7, 1, 12, 1, :c, :i)"),
+                    {{QStringLiteral(":c"), Platform::computerName().left(60)}, {QStringLiteral(":i"), stamp}});
+            return !stamp.isEmpty();
+        };
+        // The first program removes it once its start-up, and so its
+        // clean-up, is over.
+        QVERIFY(leftover());
         QProcess first;
         first.setProcessChannelMode(QProcess::ForwardedChannels);
         first.start(QStringLiteral(MARVENDO_PROGRAM), {});
@@ -46,15 +56,8 @@ private Q_SLOTS:
             30000);
         QTRY_COMPARE_WITH_TIMEOUT(app.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Terminais")).toInt(), 0, 30000);
 
-        // What a run that died signed in leaves behind: its row carries the
-        // stamp its start-up kept in the data folder.
-        QFile stampFile(DataPaths::root() + QStringLiteral("Terminal.stamp"));
-        QVERIFY(stampFile.open(QIODevice::ReadOnly));
-        const QString stamp = QString::fromLatin1(stampFile.readAll().trimmed());
-        QVERIFY(!stamp.isEmpty());
-        app.sql(QStringLiteral("INSERT INTO QN_Terminais (Cod_Terminal, Status_Terminal, Cod_Usuario, Cod_Filial, "
-                               "Computador, Instancia) VALUES (7, 1, 12, 1, :c, :i)"),
-                {{QStringLiteral(":c"), Platform::computerName().left(60)}, {QStringLiteral(":i"), stamp}});
+        // And what the first program leaves when it dies signed in.
+        QVERIFY(leftover());
         QDir().mkpath(DataPaths::reportTempFolder());
         const QString spool = DataPaths::reportTempFolder() + QStringLiteral("cups-spool-of-a-crash");
         {
@@ -103,7 +106,8 @@ private Q_SLOTS:
             second.setSetting(QStringLiteral("Store/EmbeddedFile"), first.storePath());
             FrmPrincipal &form = second.start();
             QVERIFY(form.session().Ping_OK);
-            const QString said = second.messages().texts().join(QLatin1Char('|'));
+            // Either fixture's answerer may have taken the box.
+            const QString said = (first.messages().texts() + second.messages().texts()).join(QLatin1Char('|'));
             QVERIFY2(said.contains(QStringLiteral("O terminal 7 já está registrado no computador "))
                          && said.contains(QStringLiteral("Dois computadores usam o mesmo número de terminal")),
                      qPrintable(said));
