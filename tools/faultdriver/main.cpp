@@ -154,7 +154,7 @@ public:
                 const QString text = box->text().simplified();
                 m_said << text;
                 out << "said: " << text << Qt::endl;
-                box->done(box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::Ok);
+                box->accept();
             }
         });
         m_answer.start();
