@@ -199,12 +199,18 @@ public:
 
     void signIn()
     {
+        // Focus moves only in the active window.
         m_form->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_form.get(), 5000))
+            throw std::runtime_error("the window never became active");
         auto *code = find<QLineEdit>("EdtCodUsuario");
         auto *password = find<QLineEdit>("EdtSenha");
         code->setFocus();
         QTest::keyClicks(code, Operador);
         QTest::keyClick(code, Qt::Key_Tab);
+        // The lookup answers on the label.
+        auto *nome = find<QLabel>("LblNomeLogin");
+        waitFor([nome] { return !nome->text().startsWith(QLatin1String("<-")); }, 10000);
         QTest::keyClicks(password, Senha);
         QTest::keyClick(password, Qt::Key_Return);
     }
