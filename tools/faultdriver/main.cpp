@@ -257,7 +257,7 @@ int finalize(const QString &obs, const QString &readyFile, const QString &goFile
         out << "FAULT the sign-in did not complete" << Qt::endl;
         return 1;
     }
-    QTest::keyClick(&t.form(), Qt::Key_F5);
+    QTest::keyClick(t.form().focusWidget() ? t.form().focusWidget() : &t.form(), Qt::Key_F5);
     auto *panel = t.find<ClickLabel>("PnlAguardando");
     if (!Terminal::waitFor(
             [panel] { return !panel->isHidden() && panel->text() == QLatin1String("FINALIZAR SEQUENCIA(S)"); },
