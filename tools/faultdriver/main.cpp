@@ -44,6 +44,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
@@ -83,6 +84,11 @@ int prepare(const QString &path, const QString &queue)
     StoreScript::runFile(*store, QStringLiteral(MARVENDO_SOURCE_DIR "/tests/fixtures/window_store.sql"));
     DbQuery q(*store);
     ModuleTables(*store, q).CriaTabelasModulo();
+    // The print system is shared: the sweep's attendance numbers start far
+    // from those other programs print, so that a job names only ours.
+    store->execute(QStringLiteral("INSERT INTO QN_Atendimento_Agrupado (Atendimento, Cod_Filial, Operador, Obs) "
+                                  "VALUES (:n, 1, 12, 'SEMENTE')"),
+                   {{QStringLiteral(":n"), 900000 + 10 * QRandomGenerator::global()->bounded(9000)}});
     out << latestJobId(queue) << Qt::endl;
     return 0;
 }
@@ -340,8 +346,8 @@ int check(const QString &path, const QString &queue, const QString &original, in
          "SELECT COUNT(*) FROM QN_Agrupamento_Sequencias s JOIN Movimento m ON m.Sequencia = s.Sequencia "
          "WHERE m.Observacao NOT LIKE 'Agrup.: ' || s.Ordem_Atendimento || ' Obs.:%'"},
         {"attendances without sales",
-         "SELECT COUNT(*) FROM QN_Atendimento_Agrupado a WHERE NOT EXISTS (SELECT 1 FROM QN_Agrupamento_Sequencias s "
-         "WHERE s.Ordem_Atendimento = a.Atendimento AND s.Cod_Filial = a.Cod_Filial)"},
+         "SELECT COUNT(*) FROM QN_Atendimento_Agrupado a WHERE a.Obs <> 'SEMENTE' AND NOT EXISTS (SELECT 1 FROM "
+         "QN_Agrupamento_Sequencias s WHERE s.Ordem_Atendimento = a.Atendimento AND s.Cod_Filial = a.Cod_Filial)"},
         {"links without an attendance",
          "SELECT COUNT(*) FROM QN_Agrupamento_Sequencias s WHERE NOT EXISTS (SELECT 1 FROM QN_Atendimento_Agrupado a "
          "WHERE s.Ordem_Atendimento = a.Atendimento AND s.Cod_Filial = a.Cod_Filial)"},
@@ -364,8 +370,8 @@ int check(const QString &path, const QString &queue, const QString &original, in
     for (auto it = notice.globalMatch(readFile(saidFile)); it.hasNext();)
         named.insert(it.next().captured(1));
 
-    const SqlResult numbers =
-        store.execute(QStringLiteral("SELECT Atendimento FROM QN_Atendimento_Agrupado ORDER BY 1"));
+    const SqlResult numbers = store.execute(
+        QStringLiteral("SELECT Atendimento FROM QN_Atendimento_Agrupado WHERE Obs <> 'SEMENTE' ORDER BY 1"));
     QSet<QString> existing;
     QStringList unprinted, lost, falseNotice;
     for (const auto &row : numbers.rows) {
