@@ -8,6 +8,7 @@
 #include "ui/Widgets.h"
 #include "platform/DataPaths.h"
 #include "platform/Platform.h"
+#include "signin/TerminalRegister.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,6 +125,46 @@ private Q_SLOTS:
         first.start();
         QCOMPARE(first.messages().texts(), QStringList());
         QCOMPARE(rows(), 0);
+    }
+
+    // Which rows of the terminal number a start takes for its own data
+    // folder's, left by a run that ended without closing.
+    void register_tellsLeftRowsFromOthers_data()
+    {
+        QTest::addColumn<QString>("instancia");
+        QTest::addColumn<QString>("computador");
+        QTest::addColumn<QString>("filial");
+        QTest::addColumn<QString>("previous"); // the data folder's last stamp
+        QTest::addColumn<bool>("stale");
+        const struct {
+            const char *name, *instancia, *computador, *filial, *previous;
+            bool stale;
+        } rows[] = {
+            {"this folder's last run", "s1", "CAIXA-01", "1", "s1", true},
+            {"another folder or computer", "s2", "CAIXA-01", "1", "s1", false},
+            {"a copied folder on another computer", "s1", "CAIXA-02", "1", "s1", false},
+            {"unstamped, first stamped start", "", "", "1", "", true},
+            {"unstamped, another branch", "", "", "2", "", false},
+            {"unstamped, folder already stamped", "", "", "1", "s1", false},
+        };
+        for (const auto &r : rows)
+            QTest::newRow(r.name) << QString::fromLatin1(r.instancia) << QString::fromLatin1(r.computador)
+                                  << QString::fromLatin1(r.filial) << QString::fromLatin1(r.previous) << r.stale;
+    }
+    void register_tellsLeftRowsFromOthers()
+    {
+        QFETCH(QString, instancia);
+        QFETCH(QString, computador);
+        QFETCH(QString, filial);
+        QFETCH(QString, previous);
+        QFETCH(bool, stale);
+        const TerminalRegister::Row row{QStringLiteral("5"), filial, QStringLiteral("12"), computador, instancia};
+        const TerminalRegister::Row mine{QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("12"),
+                                         QStringLiteral("CAIXA-01"), QStringLiteral("now")};
+        const auto settled = TerminalRegister::settle(
+            {row, mine}, {QStringLiteral("now"), previous, QStringLiteral("CAIXA-01"), QStringLiteral("1")});
+        QCOMPARE(settled.staleOrdens, stale ? QStringList{QStringLiteral("5")} : QStringList{});
+        QCOMPARE(settled.others.size(), stale ? 0 : 1);
     }
 };
 
