@@ -57,17 +57,33 @@ indent() { sed 's/^/    /'; }
 AFTER=$("$DRIVER" prepare "$STORE" "$QUEUE") || { echo "fault-sweep: prepare failed" >&2; exit 2; }
 "$DRIVER" setup "$STORE" "$QUEUE" 7 || { echo "fault-sweep: setup failed" >&2; exit 2; }
 
+# A fault the store keeps (a lost attendance) is counted when first found.
+SEEN="$WORK/seen.txt"
+: >"$SEEN"
+report_faults() {
+    local what=$1 report=$2 line new=()
+    while IFS= read -r line; do
+        case $line in FAULT* | error:*) ;; *) continue ;; esac
+        grep -Fxq -- "$line" "$SEEN" && continue
+        printf '%s\n' "$line" >>"$SEEN"
+        new+=("$line")
+    done <<<"$report"
+    if [ ${#new[@]} -gt 0 ]; then
+        faults=$((faults + ${#new[@]}))
+        note "after $what:"
+        printf '%s\n' "${new[@]}" | indent
+    fi
+}
+
 # The program's next start-up recovers; then what it left is checked.
 check() {
-    local what=$1 report
+    local what=$1
     if ! "$DRIVER" start >"$WORK/start.log" 2>&1; then
         fault "start-up after $what failed:"; indent <"$WORK/start.log"
     fi
     grep '^said: ' "$WORK/start.log" >>"$SAID"
-    if ! report=$("$DRIVER" check "$STORE" "$QUEUE" "$ORIGINAL" "$AFTER" "$SAID"); then
-        fault "after $what:"; printf '%s\n' "$report" | indent
-    fi
-    LAST_REPORT=$report
+    LAST_REPORT=$("$DRIVER" check "$STORE" "$QUEUE" "$ORIGINAL" "$AFTER" "$SAID")
+    report_faults "$what" "$LAST_REPORT"
 }
 
 for entry in "${POINTS[@]}"; do
@@ -88,7 +104,7 @@ for entry in "${POINTS[@]}"; do
     if [ "$landed" -eq 0 ]; then
         fault "kill at $point ($at): 0 of $ROUNDS runs killed: the point was never reached"
     else
-        note "kill at $point ($at): $landed of $ROUNDS runs killed; store: $LAST_REPORT"
+        note "kill at $point ($at): $landed of $ROUNDS runs killed; $(grep -v '^FAULT' <<<"$LAST_REPORT")"
     fi
 done
 
@@ -120,11 +136,11 @@ for round in $(seq "$ROUNDS"); do
         { echo "first:"; grep -v '^\[' "$WORK/a.log"; echo "second:"; grep -v '^\[' "$WORK/b.log"; } | indent
     fi
     check "two terminals at once"
-    if ! report=$(on_second "$DRIVER" check "$STORE" "$QUEUE" "$ORIGINAL" "$AFTER" "$SAID"); then
-        fault "after two terminals at once (second):"; printf '%s\n' "$report" | indent
-    fi
+    # The second computer's default printer is its own.
+    report_faults "two terminals at once (second computer)" \
+        "$(on_second "$DRIVER" check "$STORE" "$QUEUE" "$ORIGINAL" "$AFTER" "$SAID")"
 done
-note "two terminals: $ROUNDS races; store: $LAST_REPORT"
+note "two terminals: $ROUNDS races; $(grep -v '^FAULT' <<<"$LAST_REPORT")"
 
 # The printing faults, each reported on the screen and in the log; a print
 # system that went missing fails them.

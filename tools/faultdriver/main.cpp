@@ -387,15 +387,14 @@ int check(const QString &path, const QString &queue, const QString &original, in
     }
     for (const QString &n : std::as_const(named))
         if (!existing.contains(n))
-            falseNotice << n + QStringLiteral(" (not recorded)");
-    if (!lost.isEmpty()) {
-        out << "FAULT " << lost.size() << " attendances recorded, neither printed nor named: " << lost.join(',')
-            << Qt::endl;
+            falseNotice << n;
+    // One line per attendance: the sweep counts each fault once.
+    for (const QString &n : std::as_const(lost)) {
+        out << "FAULT attendance " << n << " recorded, neither printed nor named" << Qt::endl;
         ++faults;
     }
-    if (!falseNotice.isEmpty()) {
-        out << "FAULT " << falseNotice.size()
-            << " notices to reprint a list that was printed or never recorded: " << falseNotice.join(',') << Qt::endl;
+    for (const QString &n : std::as_const(falseNotice)) {
+        out << "FAULT attendance " << n << " named for a reprint, but printed or never recorded" << Qt::endl;
         ++faults;
     }
     out << "attendances " << numbers.rows.size() << ", grouped sales "
