@@ -29,11 +29,12 @@ private Q_SLOTS:
         app.stop();
         // What a run that died signed in leaves behind: its row carries the
         // stamp its start-up kept in the data folder.
-        const auto leftover = [&app] {
-            QFile stampFile(DataPaths::root() + QStringLiteral("Terminal.stamp"));
-            if (!stampFile.open(QIODevice::ReadOnly))
-                return false;
-            const QString stamp = QString::fromLatin1(stampFile.readAll().trimmed());
+        const auto stampOnFile = [] {
+            QFile f(DataPaths::root() + QStringLiteral("Terminal.stamp"));
+            return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().trimmed()) : QString();
+        };
+        const auto leftover = [&app, &stampOnFile] {
+            const QString stamp = stampOnFile();
             app.sql(QStringLiteral("INSERT INTO QN_Terminais (Cod_Terminal, Status_Terminal, Cod_Usuario, Cod_Filial, "
                                    "Computador, Instancia) VALUES (7, 1, 12, 1, :c, :i)"),
                     {{QStringLiteral(":c"), Platform::computerName().left(60)}, {QStringLiteral(":i"), stamp}});
@@ -42,6 +43,7 @@ private Q_SLOTS:
         // The first program removes it once its start-up, and so its
         // clean-up, is over.
         QVERIFY(leftover());
+        const QString inProcessStamp = stampOnFile();
         QProcess first;
         first.setProcessChannelMode(QProcess::ForwardedChannels);
         first.start(QStringLiteral(MARVENDO_PROGRAM), {});
@@ -56,6 +58,7 @@ private Q_SLOTS:
             }(),
             30000);
         QTRY_COMPARE_WITH_TIMEOUT(app.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Terminais")).toInt(), 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(stampOnFile() != inProcessStamp, 30000);
 
         // And what the first program leaves when it dies signed in.
         QVERIFY(leftover());
