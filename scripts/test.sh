@@ -15,6 +15,10 @@ if [ -x "$CUPS_ENV" ]; then
     "$CUPS_ENV" start
 fi
 
+# A test that needs the print system fails here when it is missing, never
+# skips (on a developer's own ctest run it skips).
+export MARVENDO_CI=1
+
 # Tests that share cupsd take their own resource locks.
 status=0
 ctest --test-dir "$ROOT/build" --output-on-failure -j2 || status=$?

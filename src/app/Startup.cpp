@@ -10,7 +10,6 @@
 #include "session/DM.h"
 #include "session/SessaoTerminal.h"
 #include "signin/LoginPanel.h"
-#include "signin/SignInSql.h"
 #include "storage/AppSettings.h"
 #include "maintenance/Version.h"
 #include "platform/DataPaths.h"
@@ -270,24 +269,11 @@ void Startup::showFailure(const QString &status, const QString &reason)
     m_view.failureReason->show();
 }
 
-// This program holds the terminal, so a register row of it can only be left
-// by an earlier run that ended without closing; the sign-in registers it
-// afresh. A failure here is logged and the start goes on.
+// Rows an earlier run of this terminal left go; other programs' rows stay.
 QCoro::Task<> Startup::removeStaleTerminalRow()
 {
-    if (m_sessao.Cod_Terminal.isEmpty() || m_sessao.Cod_Filial.isEmpty())
-        co_return;
-    try {
-        DbQuery &q = m_dm.UniQuery1;
-        q.close();
-        q.clearSql();
-        q.addSql(SignInSql::terminalDelete(m_sessao.Cod_Filial, m_sessao.Cod_Terminal));
-        co_await q.executeTask();
-    } catch (const std::exception &e) {
-        m_view.log(QStringLiteral("Não foi possível liberar o registro deixado por uma execução anterior deste "
-                                  "terminal: ")
-                   + errorText(e));
-    }
+    if (m_view.terminalLock)
+        co_await m_view.terminalLock->settleRegister(m_dm.UniQuery1, m_sessao, m_view.window, m_view.log);
 }
 
 QCoro::Task<> Startup::loadBranch()

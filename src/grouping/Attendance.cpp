@@ -32,8 +32,6 @@
 
 namespace {
 
-constexpr int kObsMaxLength = 100; // QN_Atendimento_Agrupado.Obs
-
 void paintShape(QFrame *shape, const QColor &fill)
 {
     QPalette p = shape->palette();
@@ -68,8 +66,6 @@ Attendance::Attendance(SessaoTerminal &sessao, DM &dm, PrincipalTab &tab, Hooks 
     // Digits and the decimal comma only, typed or pasted.
     m_tab.EdtValorPago->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]*")), m_tab.EdtValorPago));
-    // The observation's column holds 100 characters.
-    m_tab.EdtObs->setMaxLength(kObsMaxLength);
     m_tab.ShapeTroco->setAutoFillBackground(true);
     resetTotalsDisplay();
     m_tab.LblTroco->clear();

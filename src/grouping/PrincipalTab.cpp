@@ -1,5 +1,6 @@
 #include "PrincipalTab.h"
 
+#include "ObsText.h"
 #include "ui/FormBuilder.h"
 #include "ui/Pictures.h"
 
@@ -10,38 +11,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
-#include <QValidator>
 
 using namespace FormBuilder;
-
-namespace {
-
-// Drops control characters (tabs, line breaks, bells...) from whatever
-// reaches the edit, typed or pasted; the rest is kept as it came.
-class PrintableTextValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-
-    State validate(QString &input, int &pos) const override
-    {
-        int before = 0;
-        QString kept;
-        kept.reserve(input.size());
-        for (int i = 0; i < input.size(); ++i) {
-            if (input.at(i).category() == QChar::Other_Control) {
-                if (i < pos)
-                    ++before;
-                continue;
-            }
-            kept += input.at(i);
-        }
-        input = kept;
-        pos -= before;
-        return Acceptable;
-    }
-};
-
-} // namespace
 
 PrincipalTab::PrincipalTab(QWidget *tab) : TabPrincipal(tab)
 {
@@ -53,8 +24,8 @@ PrincipalTab::PrincipalTab(QWidget *tab) : TabPrincipal(tab)
     QFont obsFont = EdtObs->font();
     obsFont.setPixelSize(16);
     EdtObs->setFont(obsFont);
-    // Control characters typed or pasted would end up in the sale's observation.
-    EdtObs->setValidator(new PrintableTextValidator(EdtObs));
+    // What reaches the edit ends up in the sale's observation and on the list.
+    EdtObs->setValidator(new ObsTextValidator(EdtObs));
     QObject::connect(EdtObs, &QLineEdit::textEdited, EdtObs, [e = EdtObs](const QString &text) {
         const QString upper = text.toUpper();
         if (upper != text) {

@@ -28,6 +28,7 @@ struct SessaoTerminal {
     QString Cod_Terminal;
     QString Nome_Computador;
     QString Versao_Modulo;
+    QString Instancia_Terminal; // this run's stamp on its register row
     bool Ping_OK = false;
     // branch
     FilialInfo Filial;

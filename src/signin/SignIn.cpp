@@ -4,6 +4,7 @@
 #include "LoginPanel.h"
 #include "SignInRules.h"
 #include "SignInSql.h"
+#include "TerminalRegister.h"
 #include "printing/DefaultPrinter.h"
 #include "session/DM.h"
 #include "session/SessaoTerminal.h"
@@ -158,12 +159,15 @@ QCoro::Task<> SignIn::ImgConfirmarAcessoClick()
     q.close();
     q.clearSql();
     q.addSql(SignInSql::terminalLookup(m_sessao.Cod_Terminal));
+    q.bind(QStringLiteral(":instancia"), m_sessao.Instancia_Terminal);
     co_await q.openTask();
     if (q.isEmpty()) {
         q.close();
         q.clearSql();
         q.addSql(SignInSql::terminalInsert(m_sessao.Cod_Terminal, op.Codigo, m_sessao.Cod_Filial));
         q.bind(QStringLiteral(":versao"), m_sessao.Versao_Modulo);
+        q.bind(QStringLiteral(":computador"), TerminalRegister::computerColumn(m_sessao.Nome_Computador));
+        q.bind(QStringLiteral(":instancia"), m_sessao.Instancia_Terminal);
         co_await q.executeTask();
     }
     Q_EMIT parametrosVisible(SignInRules::seesParametros(op));
@@ -193,6 +197,7 @@ QCoro::Task<> SignIn::deleteTerminalRow()
     q.close();
     q.clearSql();
     q.addSql(SignInSql::terminalDelete(m_sessao.Cod_Filial, m_sessao.Cod_Terminal));
+    q.bind(QStringLiteral(":instancia"), m_sessao.Instancia_Terminal);
     co_await q.executeTask();
 }
 

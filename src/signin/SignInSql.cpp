@@ -23,7 +23,7 @@ QString branchQuery()
 QString terminalLookup(const QString &codTerminal)
 {
     return QStringLiteral(" SELECT * FROM QN_Terminais WHERE Cod_Terminal = ")
-           + wholeNumber(codTerminal, QStringLiteral("terminal"));
+           + wholeNumber(codTerminal, QStringLiteral("terminal")) + QStringLiteral(" and Instancia = :instancia");
 }
 
 QString terminalInsert(const QString &codTerminal, const QString &codigo, const QString &codFilial)
@@ -31,17 +31,17 @@ QString terminalInsert(const QString &codTerminal, const QString &codigo, const 
     // The version text is ours; the numbers are checked, so the quoted form stays.
     return QStringLiteral(
                " SET DATEFORMAT dmy    INSERT INTO QN_Terminais ( Cod_Terminal, Status_Terminal, Cod_Usuario, "
-               "Cod_Filial, Versao_Modulo )  VALUES ('")
+               "Cod_Filial, Versao_Modulo, Computador, Instancia )  VALUES ('")
            + wholeNumber(codTerminal, QStringLiteral("terminal")) + QStringLiteral("','0','")
            + wholeNumber(codigo, QStringLiteral("usuário")) + QStringLiteral("','")
-           + wholeNumber(codFilial, QStringLiteral("filial")) + QStringLiteral("',:versao)");
+           + wholeNumber(codFilial, QStringLiteral("filial")) + QStringLiteral("',:versao,:computador,:instancia)");
 }
 
 QString terminalDelete(const QString &codFilial, const QString &codTerminal)
 {
     return QStringLiteral(" Delete From QN_Terminais Where Cod_Filial = ")
            + wholeNumber(codFilial, QStringLiteral("filial")) + QStringLiteral(" and Cod_Terminal = ")
-           + wholeNumber(codTerminal, QStringLiteral("terminal"));
+           + wholeNumber(codTerminal, QStringLiteral("terminal")) + QStringLiteral(" and Instancia = :instancia");
 }
 
 } // namespace SignInSql

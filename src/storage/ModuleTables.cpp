@@ -30,7 +30,11 @@ const Table kTables[] = {
       {"Cod_Usuario", "Integer"},
       {"Cod_Filial", "Integer"},
       {"Versao_Modulo", "Varchar(15)"},
-      {"Retorno", "Varchar(40)"}}},
+      {"Retorno", "Varchar(40)"},
+      // Which program run wrote the row: two computers may be set to the
+      // same terminal number.
+      {"Computador", "Varchar(60)"},
+      {"Instancia", "Varchar(40)"}}},
     {"QN_Executar_Comandos",
      {{"Cod_Filial", "Integer"},
       {"Cod_Terminal", "Integer"},

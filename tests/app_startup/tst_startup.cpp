@@ -153,7 +153,7 @@ private Q_SLOTS:
                  (QStringList{"Ordem", "Ordem_Atendimento", "Sequencia", "Data_Hora", "Cod_Filial"}));
         QCOMPARE(storeColumns(app, QStringLiteral("QN_Terminais")),
                  (QStringList{"Ordem", "Cod_Terminal", "Status_Terminal", "Cod_Usuario", "Cod_Filial", "Versao_Modulo",
-                              "Retorno"}));
+                              "Retorno", "Computador", "Instancia"}));
         QCOMPARE(storeColumns(app, QStringLiteral("QN_Executar_Comandos")),
                  (QStringList{"Ordem", "Cod_Filial", "Cod_Terminal", "Atualizar_Modulo_Marvendo",
                               "Atualizar_Modulo_Fenwix", "Reiniciar_PC", "Desligar_PC", "Fechar_Orvaline9"}));
@@ -210,7 +210,7 @@ private Q_SLOTS:
         app.start();
         QCOMPARE(storeColumns(app, QStringLiteral("QN_Terminais")),
                  (QStringList{"Ordem", "Cod_Usuario", "Extra", "Cod_Terminal", "Status_Terminal", "Cod_Filial",
-                              "Versao_Modulo", "Retorno"}));
+                              "Versao_Modulo", "Retorno", "Computador", "Instancia"}));
     }
 
     void branchMissing_showsMessageAndConfiguration()

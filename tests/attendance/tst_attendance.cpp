@@ -234,14 +234,25 @@ private Q_SLOTS:
     void observation_storedAsTyped_data()
     {
         QTest::addColumn<QString>("obs");
+        QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("observacao");
-        QTest::newRow("empty") << QString() << QStringLiteral("Agrup.: 1 Obs.: ");
+        QTest::newRow("empty") << QString() << QString() << QStringLiteral("Agrup.: 1 Obs.: ");
         QTest::newRow("apostrophe") << QStringLiteral("D'AVILA; DROP TABLE X --")
+                                    << QStringLiteral("D'AVILA; DROP TABLE X --")
                                     << QStringLiteral("Agrup.: 1 Obs.: D'AVILA; DROP TABLE X --");
+        // Shown reversed on the list ("EXITO") if the override were kept.
+        QTest::newRow("bidirectional override")
+            << QString::fromUtf8("\xE2\x80\xAEOTIXE\xE2\x80\x8B\xEF\xBB\xBF\xE2\x80\xA8X") << QStringLiteral("OTIXEX")
+            << QStringLiteral("Agrup.: 1 Obs.: OTIXEX");
+        QString emoji;
+        for (int i = 0; i < 60; ++i)
+            emoji += QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("60 emoji") << emoji << emoji.left(100) << QStringLiteral("Agrup.: 1 Obs.: ") + emoji.left(100);
     }
     void observation_storedAsTyped()
     {
         QFETCH(QString, obs);
+        QFETCH(QString, stored);
         QFETCH(QString, observacao);
         Counter c;
         FrmPrincipal &form = c.open();
@@ -251,10 +262,9 @@ private Q_SLOTS:
         QCOMPARE(c.label("LblPesoTotal"), QStringLiteral("0,00"));
         control<QLineEdit>(form, "EdtObs")->setText(obs);
         c.clickPanel();
-        QCOMPARE(c.scalar(QStringLiteral("SELECT Obs FROM QN_Atendimento_Agrupado")).toString(), obs);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT Obs FROM QN_Atendimento_Agrupado")).toString(), stored);
         QCOMPARE(c.scalar(QStringLiteral("SELECT Observacao FROM Movimento")).toString(), observacao);
         QCOMPARE(c.scalar(QStringLiteral("SELECT Atendimento FROM QN_Atendimento_Agrupado")).toInt(), 1);
-        QCOMPARE(control<QLineEdit>(form, "EdtObs")->maxLength(), 100);
         c.closePreviews();
     }
 

@@ -32,8 +32,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         Application::setUp();
-        if (!PrintQueues::schedulerRunning())
-            QSKIP("cupsd is not running (scripts/cups-test-env.sh start)");
+        REQUIRE_PRINT_SYSTEM(PrintQueues::schedulerRunning(), "cupsd is not running (scripts/cups-test-env.sh start)");
     }
 
     void reprint_printsTheListedSequencesOnTheGroupingPrinter()

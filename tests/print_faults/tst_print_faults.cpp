@@ -9,7 +9,7 @@
 #include "platform/DataPaths.h"
 #include "platform/Platform.h"
 #include "printing/DefaultPrinter.h"
-#include "printing_common/PdfText.h"
+#include "printing_common/PrintQueues.h"
 #include "ui/Widgets.h"
 
 #include <QFile>
@@ -62,11 +62,11 @@ private Q_SLOTS:
         qunsetenv("LPDEST");
         qunsetenv("PRINTER");
         Application::setUp();
-        if (!PdfText::run(QStringLiteral("lpstat"), {QStringLiteral("-r")})
-                 .contains(QStringLiteral("scheduler is running")))
-            QSKIP("cupsd is not running (scripts/cups-test-env.sh start)");
-        if (!QPrinterInfo::availablePrinterNames().contains(Original))
-            QSKIP("test queues missing (scripts/cups-test-env.sh start)");
+        REQUIRE_PRINT_SYSTEM(PdfText::run(QStringLiteral("lpstat"), {QStringLiteral("-r")})
+                                 .contains(QStringLiteral("scheduler is running")),
+                             "cupsd is not running (scripts/cups-test-env.sh start)");
+        REQUIRE_PRINT_SYSTEM(QPrinterInfo::availablePrinterNames().contains(Original),
+                             "test queues missing (scripts/cups-test-env.sh start)");
     }
 
     void fault_isReported_attendanceKept_defaultBack_data()

@@ -7,7 +7,7 @@
 #include "platform/DataPaths.h"
 #include "printing/DefaultPrinter.h"
 #include "printing/PrinterJournal.h"
-#include "printing_common/PdfText.h"
+#include "printing_common/PrintQueues.h"
 #include "ui/Widgets.h"
 
 #include <QFile>
@@ -46,13 +46,12 @@ private Q_SLOTS:
         qunsetenv("LPDEST");
         qunsetenv("PRINTER");
         Application::setUp();
-        if (!PdfText::run(QStringLiteral("lpstat"), {QStringLiteral("-r")})
-                 .contains(QStringLiteral("scheduler is running")))
-            QSKIP("cupsd is not running (scripts/cups-test-env.sh start)");
+        REQUIRE_PRINT_SYSTEM(PdfText::run(QStringLiteral("lpstat"), {QStringLiteral("-r")})
+                                 .contains(QStringLiteral("scheduler is running")),
+                             "cupsd is not running (scripts/cups-test-env.sh start)");
         const QStringList printers = QPrinterInfo::availablePrinterNames();
         for (const QString &q : {QueueA, QueueB, QueueGrupo}) {
-            if (!printers.contains(q))
-                QSKIP("test queues missing (scripts/cups-test-env.sh start)");
+            REQUIRE_PRINT_SYSTEM(printers.contains(q), "test queues missing (scripts/cups-test-env.sh start)");
         }
     }
 

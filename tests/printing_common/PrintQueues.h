@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <QtGlobal>
 
 // The private print system of scripts/cups-test-env.sh: its copying queues
 // write each job to /var/spool/marvendo-copy/<queue>/.
@@ -20,4 +21,19 @@ inline bool schedulerRunning()
         .contains(QStringLiteral("scheduler is running"));
 }
 
+// Under CI a missing print system is a failure, never a skip: scripts/test.sh
+// sets MARVENDO_CI (CI, set by the usual CI services, counts too). On a
+// developer's machine without it the print tests are skipped.
+inline bool required() { return qEnvironmentVariableIsSet("MARVENDO_CI") || qEnvironmentVariableIsSet("CI"); }
+
 } // namespace PrintQueues
+
+// In a test slot: skip, or fail under CI, when the print system is missing.
+#define REQUIRE_PRINT_SYSTEM(available, why)                                                                           \
+    do {                                                                                                               \
+        if (!(available)) {                                                                                            \
+            if (PrintQueues::required())                                                                               \
+                QFAIL(why);                                                                                            \
+            QSKIP(why);                                                                                                \
+        }                                                                                                              \
+    } while (false)

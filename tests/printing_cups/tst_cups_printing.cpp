@@ -1,7 +1,7 @@
 #include "session/ReportSetup.h"
 #include "printing/DefaultPrinter.h"
 #include "printing/ReportProducer.h"
-#include "printing_common/PdfText.h"
+#include "printing_common/PrintQueues.h"
 #include "storage/DbError.h"
 #include "storage/DbQuery.h"
 #include "storage/StoreConnection.h"
@@ -87,12 +87,10 @@ void TestCupsPrinting::initTestCase()
     m_home = std::make_unique<TempDataHome>();
     qunsetenv("LPDEST");
     qunsetenv("PRINTER");
-    if (!schedulerRunning())
-        QSKIP("cupsd is not running (scripts/cups-test-env.sh start)");
+    REQUIRE_PRINT_SYSTEM(schedulerRunning(), "cupsd is not running (scripts/cups-test-env.sh start)");
     const QStringList printers = QPrinterInfo::availablePrinterNames();
     for (const QString &q : {QueueA, QueueB, QueueGrupo}) {
-        if (!printers.contains(q))
-            QSKIP("test queues missing (scripts/cups-test-env.sh start)");
+        REQUIRE_PRINT_SYSTEM(printers.contains(q), "test queues missing (scripts/cups-test-env.sh start)");
     }
     m_sessao.Cod_Filial = QStringLiteral("1");
     m_sessao.Filial.Ordem = QStringLiteral("1");

@@ -236,7 +236,11 @@ private Q_SLOTS:
         app.sql(QStringLiteral("INSERT INTO QN_Terminais (Cod_Terminal, Status_Terminal, Cod_Usuario, Cod_Filial, "
                                "Versao_Modulo) VALUES (7, 1, 99, 2, 'V. 0.9')"));
         app.signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
-        const SqlResult r = app.sql(QStringLiteral("SELECT Cod_Usuario, Cod_Filial, Versao_Modulo FROM QN_Terminais"));
+        // Another program's row (not this run's): it stays as it was, and
+        // this program registers its own beside it.
+        QCOMPARE(terminalRows(app), 2);
+        const SqlResult r = app.sql(
+            QStringLiteral("SELECT Cod_Usuario, Cod_Filial, Versao_Modulo FROM QN_Terminais WHERE Instancia IS NULL"));
         QCOMPARE(r.rows.size(), 1);
         QCOMPARE(r.rows[0][0].toInt(), 99);
         QCOMPARE(r.rows[0][1].toInt(), 2);

@@ -1,0 +1,1 @@
+marvendo_test(obs_text TIMEOUT 60)
