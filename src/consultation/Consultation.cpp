@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QTabWidget>
 
 namespace {
 
@@ -244,12 +245,39 @@ void Consultation::LBoxFiltraSeqEfetivadasDblClick()
     const QString sequencia = selectedText(m_tab.LBoxFiltraSeqEfetivadas);
     if (sequencia.isEmpty())
         return;
+    openProductView(sequencia);
+}
+
+bool Consultation::openProductView(const QString &sequencia)
+{
     if (!m_produtosView)
         m_produtosView = new FrmProdutos(m_connection, m_hooks.window);
     if (!m_produtosView->fill(m_sessao.Filial.Ordem, sequencia))
-        return;
+        return false;
     m_produtosView->show();
     m_produtosView->raise();
+    return true;
+}
+
+void Consultation::openAttendance(const QString &atendimento, const QDate &day)
+{
+    for (QWidget *w = m_tab.TabAtendimentos; w; w = w->parentWidget()) {
+        if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+            tabs->setCurrentWidget(m_tab.TabAtendimentos);
+            break;
+        }
+    }
+    m_tab.Dt1->setDate(day);
+    m_tab.Dt2->setDate(day);
+    m_tab.EdtVendedor->clear();
+    BitBtn8Click();
+    const QList<QListWidgetItem *> found = m_tab.LBoxAtendimentos->findItems(atendimento, Qt::MatchExactly);
+    if (!found.isEmpty())
+        m_tab.LBoxAtendimentos->setCurrentItem(found.first()); // loads it
+    if (m_hooks.window) {
+        m_hooks.window->raise();
+        m_hooks.window->activateWindow();
+    }
 }
 
 void Consultation::BtnReimpressaoClick()
@@ -358,8 +386,21 @@ void Consultation::Reimprime_Agrupamento()
 
 void Consultation::ImgBuscaSeqClick()
 {
-    if (!m_sequencias)
-        m_sequencias = new FrmConsultaSequencias(m_hooks.window);
+    if (!m_sequencias) {
+        FrmConsultaSequencias::Hooks hooks;
+        hooks.window = m_hooks.window;
+        hooks.report = m_hooks.report;
+        hooks.leaveStayOnTop = m_hooks.leaveStayOnTop;
+        hooks.openProducts = [this](const QString &sequencia) {
+            bool shown = false;
+            guarded(m_hooks.window, [&] { shown = openProductView(sequencia); });
+            return shown;
+        };
+        hooks.openInConsultas = [this](const QString &atendimento, const QDate &day) {
+            guarded(m_hooks.window, [&] { openAttendance(atendimento, day); });
+        };
+        m_sequencias = new FrmConsultaSequencias(m_connection, m_sessao, std::move(hooks), m_hooks.window);
+    }
     m_sequencias->show();
     m_sequencias->raise();
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 class AppSettings;
+class QDate;
 class DM;
 class FrmConsultaSequencias;
 class FrmProdutos;
@@ -44,6 +45,11 @@ public:
     void Image3Click();
     void Reimprime_Agrupamento();
     void ImgBuscaSeqClick();
+
+    // The product view of a sequence; false when it has no product rows.
+    bool openProductView(const QString &sequencia);
+    // An attendance grouped on that day, filtered and loaded on the tab.
+    void openAttendance(const QString &atendimento, const QDate &day);
 
     int ordemLiberador() const { return m_ordemLiberador; }
 

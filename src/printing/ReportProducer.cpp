@@ -129,14 +129,45 @@ void ReportProducer::produce(const ReportSetup &setup, DbQuery &clienteQuery, Db
         }
         // Followed with the user's default already back.
         if (m_submitted.id != 0)
-            followJob(request.atendimento, m_submitted, parent);
+            followJob(QStringLiteral("O relatório do agrupamento ") + request.atendimento, m_submitted, parent);
     } catch (const std::exception &e) {
         log(QStringLiteral("Agrupamento %1: a impressão falhou: %2").arg(request.atendimento, errorText(e)));
         throw;
     }
 }
 
-void ReportProducer::followJob(const QString &atendimento, const SubmittedJob &job, QWidget *parent)
+QWidget *ReportProducer::produceDocument(const ReportSetup &setup, const QString &docName, const QString &documento,
+                                         const Draw &draw, QWidget *parent)
+{
+    m_setup = setup;
+    m_submitted = {};
+    QWidget *preview = nullptr;
+    try {
+        requireGroupingPrinter(setup.impressoraAgrupamento);
+        {
+            DefaultPrinterSwitch printer(setup.impressoraAgrupamento, setup.impressoraPadrao);
+            if (m_setup.exibePreview == QLatin1String("True"))
+                preview = showPreview(parent, docName, draw);
+            else
+                printDirect(docName, draw);
+        }
+        if (m_submitted.id != 0)
+            followJob(documento, m_submitted, parent);
+    } catch (const std::exception &e) {
+        log(QStringLiteral("%1: a impressão falhou: %2").arg(docName, errorText(e)));
+        throw;
+    }
+    return preview;
+}
+
+ReportProducer::Draw ReportProducer::drawReport() const
+{
+    // A copy: the preview outlives the production.
+    auto report = std::make_shared<GroupingReport>(m_report);
+    return [report](QPagedPaintDevice &device) { report->print(device); };
+}
+
+void ReportProducer::followJob(const QString &documento, const SubmittedJob &job, QWidget *parent)
 {
     const JobStatus status = followPrintJob(job.printer, job.id, m_jobWatchMs);
     const QString reason = status.reason.isEmpty() ? QStringLiteral("sem motivo informado") : status.reason;
@@ -159,9 +190,9 @@ void ReportProducer::followJob(const QString &atendimento, const SubmittedJob &j
                                 ? printerReason
                                 : printerReason + QStringLiteral("; ") + status.reason;
         const QString notice =
-            QStringLiteral("O relatório do agrupamento %1 está aguardando na impressora \"%2\" (%3). Ele sairá "
+            QStringLiteral("%1 está aguardando na impressora \"%2\" (%3). Ele sairá "
                            "quando a impressora voltar; não é preciso reimprimir.")
-                .arg(atendimento, job.printer, why);
+                .arg(documento, job.printer, why);
         log(notice);
         Messages::info(parent, notice);
         return;
@@ -255,13 +286,14 @@ void ReportProducer::Preenche_Relatorio(const QString &atendimento, const Client
 
 void ReportProducer::Executa_Relatorio(QWidget *parent)
 {
+    const QString docName = QStringLiteral("Agrupamento ") + m_report.labels.QRLlbCodAgrupamento;
     if (m_setup.exibePreview == QLatin1String("True"))
-        showPreview(parent);
+        showPreview(parent, docName, drawReport());
     else
-        printDirect();
+        printDirect(docName, drawReport());
 }
 
-void ReportProducer::printDirect()
+void ReportProducer::printDirect(const QString &docName, const Draw &draw)
 {
     // Resolved afresh: the switch may have changed the default just now.
     const QString printerName = currentDefaultPrinterName();
@@ -279,7 +311,6 @@ void ReportProducer::printDirect()
                                      .arg(printerName, status.reason)
                                      .toStdString());
 
-    const QString docName = QStringLiteral("Agrupamento ") + m_report.labels.QRLlbCodAgrupamento;
     const int before = latestJobId(printerName);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(printerName);
@@ -287,7 +318,7 @@ void ReportProducer::printDirect()
     printer.setDocName(docName);
     {
         const PrivateSpoolFolder spool;
-        m_report.print(printer);
+        draw(printer);
     }
     if (printer.printerState() == QPrinter::Error)
         throw std::runtime_error("A impressora \"" + printerName.toStdString() + "\" recusou o relatório.");
@@ -299,7 +330,7 @@ void ReportProducer::printDirect()
             QStringLiteral("A impressora \"%1\" recusou o trabalho: %2").arg(printerName, refusal).toStdString());
 }
 
-void ReportProducer::showPreview(QWidget *parent)
+QWidget *ReportProducer::showPreview(QWidget *parent, const QString &docName, const Draw &draw)
 {
     auto *preview = new QPrintPreviewDialog(parent);
     preview->setObjectName(QStringLiteral("PreviewRelatorio"));
@@ -310,14 +341,12 @@ void ReportProducer::showPreview(QWidget *parent)
     const QString printerName = currentDefaultPrinterName();
     if (!printerName.isEmpty())
         preview->printer()->setPrinterName(printerName);
-    preview->printer()->setDocName(QStringLiteral("Agrupamento ") + m_report.labels.QRLlbCodAgrupamento);
+    preview->printer()->setDocName(docName);
 
-    // The preview outlives this call: it draws from its own copy.
-    auto report = std::make_shared<GroupingReport>(m_report);
-    QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview, [report, preview](QPrinter *printer) {
+    QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview, [draw, preview](QPrinter *printer) {
         guarded(preview, [&] {
             const PrivateSpoolFolder spool;
-            report->print(*printer);
+            draw(*printer);
         });
     });
     if (auto *fitWidth = preview->findChild<QAction *>(QStringLiteral("fitWidthAction")))
@@ -326,6 +355,7 @@ void ReportProducer::showPreview(QWidget *parent)
     if (QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         preview->setGeometry(screen->availableGeometry());
     preview->showMaximized();
+    return preview;
 }
 
 void ReportProducer::writePdf(const QString &path)

@@ -8,6 +8,7 @@
 #include <functional>
 
 class DbQuery;
+class QPagedPaintDevice;
 class QWidget;
 
 // The grouping report's production. produce() is the one path the
@@ -33,6 +34,14 @@ public:
     // failure is logged before it is thrown.
     void produce(const ReportSetup &setup, DbQuery &clienteQuery, DbQuery &produtosQuery, const ReportRequest &request,
                  QWidget *parent);
+
+    // Another document on the same path: the grouping printer as the
+    // default for the print, printed and followed, or previewed. Returns the
+    // open preview (nullptr when printed). `documento` names it in notices
+    // ("O relatório ..."); draw may run again from the preview.
+    using Draw = std::function<void(QPagedPaintDevice &)>;
+    QWidget *produceDocument(const ReportSetup &setup, const QString &docName, const QString &documento,
+                             const Draw &draw, QWidget *parent);
 
     void setSetup(const ReportSetup &setup) { m_setup = setup; }
     // Where the production's notices go (the "Log" tab).
@@ -75,9 +84,10 @@ private:
         int id = 0;
     };
 
-    void printDirect();
-    void showPreview(QWidget *parent);
-    void followJob(const QString &atendimento, const SubmittedJob &job, QWidget *parent);
+    void printDirect(const QString &docName, const Draw &draw);
+    QWidget *showPreview(QWidget *parent, const QString &docName, const Draw &draw);
+    void followJob(const QString &documento, const SubmittedJob &job, QWidget *parent);
+    Draw drawReport() const;
     void log(const QString &line) const;
 
     ReportSetup m_setup;
