@@ -189,10 +189,9 @@ void ReportProducer::followJob(const QString &documento, const SubmittedJob &job
                             : status.reason.isEmpty() || printerReason.contains(status.reason)
                                 ? printerReason
                                 : printerReason + QStringLiteral("; ") + status.reason;
-        const QString notice =
-            QStringLiteral("%1 está aguardando na impressora \"%2\" (%3). Ele sairá "
-                           "quando a impressora voltar; não é preciso reimprimir.")
-                .arg(documento, job.printer, why);
+        const QString notice = QStringLiteral("%1 está aguardando na impressora \"%2\" (%3). Ele sairá "
+                                              "quando a impressora voltar; não é preciso reimprimir.")
+                                   .arg(documento, job.printer, why);
         log(notice);
         Messages::info(parent, notice);
         return;

@@ -593,7 +593,7 @@ private Q_SLOTS:
         QCOMPARE(column(0), (QStringList{"507", "505", "503", "502", "501"}));
         QCOMPARE(column(5), (QStringList{"", "", "5", "5", "5"}));
         QCOMPARE(column(6), (QStringList{"Sem agrupamento", "Sem agrupamento", "Desefetivada",
-                                          "Refeita na sequência 505", "Agrupada"}));
+                                         "Refeita na sequência 505", "Agrupada"}));
         QCOMPARE(control<QLabel>(*screen, "LblTotalSequencias")->text(), QStringLiteral("5"));
         QCOMPARE(control<QLabel>(*screen, "LblTotalValor")->text(), QStringLiteral("R$ 80,25"));
         filterBy("RadioButton2");
@@ -622,15 +622,13 @@ private Q_SLOTS:
         control<QTabWidget>(form, "PageControl1")->setCurrentIndex(0);
         grid->setCurrentIndex(grid->model()->index(4, 0));
         QTest::keyClick(grid, Qt::Key_F2);
-        QCOMPARE(control<QTabWidget>(form, "PageControl1")->currentWidget(),
-                 control<QWidget>(form, "TabAtendimentos"));
+        QCOMPARE(control<QTabWidget>(form, "PageControl1")->currentWidget(), control<QWidget>(form, "TabAtendimentos"));
         QCOMPARE(c.entries("LBoxAtendimentos"), QStringList{"5"});
         QCOMPARE(c.list("LBoxAtendimentos")->currentRow(), 0);
         QCOMPARE(c.entries("LBoxFiltraSeqEfetivadas"), (QStringList{"501", "505"}));
         grid->setCurrentIndex(grid->model()->index(0, 0));
         QTest::keyClick(grid, Qt::Key_F2);
-        QVERIFY2(status->text().contains(QLatin1String("não está em nenhum atendimento")),
-                 qPrintable(status->text()));
+        QVERIFY2(status->text().contains(QLatin1String("não está em nenhum atendimento")), qPrintable(status->text()));
 
         // "Relatório" in a preview: the screen leaves the top while it is up.
         control<QPushButton>(*screen, "BitBtn3")->click();
