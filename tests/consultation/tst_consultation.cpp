@@ -628,7 +628,7 @@ private Q_SLOTS:
         QCOMPARE(c.entries("LBoxFiltraSeqEfetivadas"), (QStringList{"501", "505"}));
         grid->setCurrentIndex(grid->model()->index(0, 0));
         QTest::keyClick(grid, Qt::Key_F2);
-        QVERIFY2(status->text().contains(QLatin1String("não está em nenhum atendimento")), qPrintable(status->text()));
+        QVERIFY2(status->text().contains(QStringLiteral("não está em nenhum atendimento")), qPrintable(status->text()));
 
         // "Relatório" in a preview: the screen leaves the top while it is up.
         control<QPushButton>(*screen, "BitBtn3")->click();

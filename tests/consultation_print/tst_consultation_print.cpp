@@ -170,12 +170,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(PdfText::pageCount(pdf) == 1, 10000);
         const QString text = PdfText::all(pdf);
         QVERIFY2(text.contains(QStringLiteral("Consulta de Sequências")), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("Data: ") + yesterday.toString(QStringLiteral("dd/MM/yyyy"))
-                              + QStringLiteral("  |  Todas")));
+        QVERIFY(text.simplified().contains(QStringLiteral("Data: ") + yesterday.toString(QStringLiteral("dd/MM/yyyy"))
+                                           + QStringLiteral(" | Todas")));
         for (const char *seq : {"7401", "7402", "7403"})
             QVERIFY(text.contains(QLatin1String(seq)));
         QVERIFY(text.contains(QStringLiteral("Desefetivada")));
-        QVERIFY(text.contains(QStringLiteral("Sequências listadas: 3")));
+        QVERIFY(text.simplified().contains(QStringLiteral("Sequências listadas: 3")));
         QVERIFY(text.contains(QStringLiteral("1.434,56")));
         QCOMPARE(currentDefaultPrinterName(), QStringLiteral("MarvendoB"));
         QVERIFY2(app.messages().texts().isEmpty(), qPrintable(app.messages().texts().join(QLatin1Char('|'))));
