@@ -29,9 +29,9 @@ struct Column {
 // attendance, situation.
 const Column kColumns[] = {
     {0.5, 17.0, Qt::AlignRight, "Sequência"},  {19.5, 27.0, Qt::AlignLeft, "Efetivada em"},
-    {48.0, 35.0, Qt::AlignLeft, "Vendedor"},   {84.5, 42.0, Qt::AlignLeft, "Cliente"},
-    {128.0, 22.0, Qt::AlignRight, "Valor R$"}, {151.5, 11.5, Qt::AlignRight, "Atend."},
-    {164.5, 25.0, Qt::AlignLeft, "Situação"},
+    {48.0, 35.0, Qt::AlignLeft, "Vendedor"},    {84.5, 37.5, Qt::AlignLeft, "Cliente"},
+    {123.5, 22.0, Qt::AlignRight, "Valor R$"},  {147.0, 12.0, Qt::AlignRight, "Atend."},
+    {161.0, 28.5, Qt::AlignLeft, "Situação"},
 };
 
 ReportCanvas::Box cell(const Column &col, double top)
@@ -121,7 +121,7 @@ void SequenceListReport::drawHeader(ReportCanvas &c, int page, int pages) const
     c.label(168.0, 1.5, QStringLiteral("%1 / %2").arg(page).arg(pages), c.normal);
     c.label(2.0, 6.8, QStringLiteral("Consulta de Sequências"), c.bold);
     c.label(120.0, 6.8, QStringLiteral("Impresso em:"), c.bold);
-    c.label(143.0, 6.8, dateTimeText(m_printedAt), c.normal);
+    c.label(144.0, 6.8, dateTimeText(m_printedAt), c.normal);
     ReportCanvas::Box filter;
     filter.left = 2.0;
     filter.top = 12.1;
@@ -153,9 +153,10 @@ void SequenceListReport::drawTotals(ReportCanvas &c) const
     c.hline(0.5, 0.5, 189.0, 1.1);
     c.label(2.0, 2.5, QStringLiteral("Sequências listadas:"), c.bold);
     c.label(40.0, 2.5, QString::number(lines.size()), c.normal);
-    c.label(100.0, 2.5, QStringLiteral("Valor total: R$"), c.bold);
+    c.label(88.0, 2.5, QStringLiteral("Valor total: R$"), c.bold);
     ReportCanvas::Box total = cell(kColumns[4], 2.5);
-    total.left = 128.0;
+    total.left = 116.0;
+    total.width = 29.5;
     c.fit(total, formatMask(sum, MaskValor), c.bold);
     c.label(2.0, 8.5, QStringLiteral("Sem Valor Fiscal!"), c.bold);
 }

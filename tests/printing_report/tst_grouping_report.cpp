@@ -285,7 +285,8 @@ void TestGroupingReport::sequenceList_rowsFilterAndTotals()
     for (int i = 0; i < 70; ++i)
         list.lines.append({QString::number(1000 + i), QStringLiteral("10/03/2026 09:%1").arg(i % 60, 2, 10, QChar('0')),
                            QStringLiteral("10 - FERNANDA SOUZA LIMA DE ALBUQUERQUE"),
-                           QStringLiteral("9223372036854775807 - MARIA APARECIDA DOS SANTOS"), 1000.5,
+                           QStringLiteral("9223372036854775807 - MARIA APARECIDA DOS SANTOS"),
+                           i == 0 ? 999999999.99 - 69 * 1000.5 : 1000.5,
                            i % 2 ? QStringLiteral("2147483647") : QString(),
                            i % 3 ? QStringLiteral("Agrupada") : QStringLiteral("Refeita na sequência 123456789")});
     LayoutLog log;
@@ -307,7 +308,7 @@ void TestGroupingReport::sequenceList_rowsFilterAndTotals()
     QVERIFY(page2.contains(QStringLiteral("2 / 2")));
     QVERIFY(page2.contains(QStringLiteral("1069")));
     QVERIFY2(page2.contains(QStringLiteral("Sequências listadas: 70")), qPrintable(page2));
-    QVERIFY(page2.contains(QStringLiteral("70.035,00")));
+    QVERIFY(page2.contains(QStringLiteral("999.999.999,99")));
 }
 
 QTEST_MAIN(TestGroupingReport)
