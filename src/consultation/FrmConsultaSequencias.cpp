@@ -82,7 +82,7 @@ FrmConsultaSequencias::FrmConsultaSequencias(StoreConnection &connection, Sessao
     DBGrid1->verticalHeader()->setDefaultSectionSize(18);
     DBGrid1->setWordWrap(false);
     DBGrid1->setTextElideMode(Qt::ElideRight);
-    const int widths[] = {52, 90, 88, 98, 64, 42, 92};
+    const int widths[] = {58, 100, 86, 86, 60, 38, 92};
     for (int i = 0; i < 7; ++i)
         DBGrid1->setColumnWidth(i, widths[i]);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
@@ -91,6 +91,7 @@ FrmConsultaSequencias::FrmConsultaSequencias(StoreConnection &connection, Sessao
 
     label(this, "Label5", 16, 359, QStringLiteral("Sequências:"), true);
     LblTotalSequencias = label(this, "LblTotalSequencias", 92, 359, QStringLiteral("0"), true);
+    LblTotalSequencias->resize(120, 16);
     label(this, "Label6", 330, 359, QStringLiteral("Valor total:"), true);
     LblTotalValor = label(this, "LblTotalValor", 400, 359, QStringLiteral("R$ 0,00"), true);
     LblTotalValor->resize(163, 16);
