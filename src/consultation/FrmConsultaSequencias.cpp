@@ -208,7 +208,7 @@ void FrmConsultaSequencias::filterAnswered(const SequenceFilter &filter, std::ex
         for (m_query.first(); !m_query.eof(); m_query.next())
             rows.append(SequenceRow::read(m_query));
     });
-    m_model->setRows(ok ? SequenceSearch::oneRowPerSale(rows) : QList<SequenceRow>());
+    m_model->setRows(ok ? rows : QList<SequenceRow>());
     m_listedFilter = filter;
     showTotals();
     setStatus(ok ? (rows.isEmpty() ? QStringLiteral("Nenhuma sequência encontrada.") : QString())

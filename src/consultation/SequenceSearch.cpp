@@ -100,19 +100,6 @@ QString efetivadoText(const SequenceRow &row)
     return row.efetivadoEm.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 
-QList<SequenceRow> oneRowPerSale(const QList<SequenceRow> &rows)
-{
-    QList<SequenceRow> kept;
-    kept.reserve(rows.size());
-    for (const SequenceRow &r : rows) {
-        // The statement keeps a sale's rows together.
-        if (!kept.isEmpty() && kept.last().sequencia == r.sequencia && kept.last().data == r.data)
-            continue;
-        kept.append(r);
-    }
-    return kept;
-}
-
 Totals totals(const QList<SequenceRow> &rows)
 {
     Totals t;

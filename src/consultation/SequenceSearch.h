@@ -60,10 +60,6 @@ QString vendedorText(const SequenceRow &row);
 QString clienteText(const SequenceRow &row);
 QString efetivadoText(const SequenceRow &row);
 
-// Rows of the statement, one per sale: where a sale came once per
-// attendance, the first (the latest attendance) stays.
-QList<SequenceRow> oneRowPerSale(const QList<SequenceRow> &rows);
-
 struct Totals {
     int count = 0;
     double valor = 0;

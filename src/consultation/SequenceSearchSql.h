@@ -20,9 +20,8 @@ struct Statement {
 // The branch's sales of the poll's operation types whose Data falls from the
 // first day's midnight up to, not including, the midnight after the last,
 // narrowed by the option, the sequence and the salesperson's code. Newest
-// first, with the attendance it was grouped in (the module's tables, by
-// Cod_Filial; a sale found in two attendances comes once per attendance, the
-// latest first: SequenceSearch::oneRowPerSale keeps that one) and, for a
+// first, one row per sale, with the attendance it was grouped in (the
+// module's tables, by Cod_Filial; the latest when there are two) and, for a
 // cancelled sale, the effectivated redo that points to it
 // (Referencia_Interna compared as text).
 Statement list(const QString &ordemFilial, const QString &codFilial, const SequenceFilter &filter);

@@ -104,7 +104,7 @@ class SequenceSearchTest : public QObject {
         QList<SequenceRow> rows;
         for (q.first(); !q.eof(); q.next())
             rows << SequenceRow::read(q);
-        return SequenceSearch::oneRowPerSale(rows);
+        return rows;
     }
 
 private Q_SLOTS:
@@ -215,10 +215,15 @@ private Q_SLOTS:
         QStringList details;
         for (const QVariantList &row : plan.rows)
             details << row.value(int(plan.columns.indexOf(QStringLiteral("detail")))).toString();
-        QVERIFY2(
-            details.filter(QStringLiteral("IX_Movimento_Filial_Data (Ordem_Filial=? AND Data>? AND Data<?)")).size()
-                == 1,
-            qPrintable(details.join(QLatin1String(" | "))));
+        // The days by the (branch, date) index, the grouped sequences read
+        // once (not per sale), a redo by its reference.
+        const QString plain = details.join(QLatin1String(" | "));
+        QVERIFY2(details.contains(QStringLiteral("SEARCH M USING INDEX IX_Movimento_Filial_Data (Ordem_Filial=? AND "
+                                                 "Data>? AND Data<?)")),
+                 qPrintable(plain));
+        QVERIFY2(details.contains(QStringLiteral("MATERIALIZE A_S")), qPrintable(plain));
+        QVERIFY2(details.filter(QStringLiteral("SEARCH R USING INDEX IX_Movimento_Referencia_Interna")).size() == 1,
+                 qPrintable(plain));
     }
 
     void decisions_refuseWhatCannotOpen()
