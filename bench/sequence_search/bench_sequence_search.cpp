@@ -264,14 +264,13 @@ int main(int argc, char **argv)
     }
     static std::map<std::string, int> rowsViaQuery, rowsBare;
     for (const Store &store : stores()) {
-        benchmark::RegisterBenchmark(("BM_FilterThroughDbQuery/" + store.name()).c_str(),
-                                     [&store](benchmark::State &s) {
-                                         filterThroughDbQuery(s, store, &rowsViaQuery[store.name()]);
-                                     })
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("BM_FilterBareSqlite/" + store.name()).c_str(),
-                                     [&store](benchmark::State &s) { filterBare(s, store, &rowsBare[store.name()]); })
-            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_FilterThroughDbQuery/" + store.name()).c_str(), [&store](
+                                                                                              benchmark::State &s) {
+            filterThroughDbQuery(s, store, &rowsViaQuery[store.name()]);
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_FilterBareSqlite/" + store.name()).c_str(), [&store](benchmark::State &s) {
+            filterBare(s, store, &rowsBare[store.name()]);
+        })->Unit(benchmark::kMicrosecond);
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -283,8 +282,8 @@ int main(int argc, char **argv)
         const double bare = reporter.of("BM_FilterBareSqlite/" + store.name());
         const int rows = rowsViaQuery[store.name()];
         if (rows != rowsBare[store.name()] || rows == 0) {
-            std::printf("%s: the program listed %d rows, the hand-written statement %d\n", store.name().c_str(),
-                        rows, rowsBare[store.name()]);
+            std::printf("%s: the program listed %d rows, the hand-written statement %d\n", store.name().c_str(), rows,
+                        rowsBare[store.name()]);
             ++failures;
         }
         std::printf("%-16s %8d %14.1f %14.1f %8.2f\n", store.name().c_str(), rows, viaQuery, bare,

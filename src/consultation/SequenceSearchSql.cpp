@@ -20,23 +20,24 @@ Statement list(const QString &ordemFilial, const QString &codFilial, const Seque
     // Only a cancelled sale looks for its redo, by Referencia_Interna's
     // index: the unary plus keeps a planner from walking the branch's
     // history by Ordem_Filial instead.
-    s.text = QStringLiteral(
-                 " Select M.Sequencia, M.Data, M.Data_Efetivado_Financeiro, M.Efetivado_Financeiro, "
-                 "M.Desefetivado_Financeiro, M.Ordem_Vendedor2, M.Preco_Final_Somado, F.Codigo as Cod_Vendedor, "
-                 "F.Nome as Nome_Vendedor, C.Codigo as Cod_Cli, C.Nome as Nome_Cli, A_S.Atendimento, "
-                 "A_S.Data_Agrupamento, "
-                 " Case When M.Desefetivado_Financeiro = 1 Then (Select Max(R.Sequencia) From Movimento R "
-                 "Where R.Referencia_Interna = Cast(M.Sequencia as varchar(20)) and +R.Ordem_Filial = %1 "
-                 "and R.Efetivado_Financeiro = 1) End as Refeita "
-                 " From Movimento M Left Join Funcionarios F on F.Ordem = M.Ordem_Vendedor1 "
-                 " Left Join Cli_For C on C.Ordem = M.Ordem_Cli_For "
-                 " Left Join (Select G.Sequencia, Max(G.Ordem_Atendimento) as Atendimento, "
-                 "Max(G.Data_Hora) as Data_Agrupamento From QN_Agrupamento_Sequencias G Where G.Cod_Filial = %2 "
-                 "and G.Sequencia in (Select D.Sequencia From Movimento D Where D.Ordem_Filial = %1 "
-                 "and D.Data >= :inicioDia and D.Data < :fimDia) Group By G.Sequencia) A_S on A_S.Sequencia = M.Sequencia "
-                 " Where M.Ordem_Filial = %1 and M.Data >= :inicio and M.Data < :fim "
-                 " and M.Tipo_Operacao in ( 'VPC','VND' ) ")
-                 .arg(filial, cod);
+    s.text =
+        QStringLiteral(
+            " Select M.Sequencia, M.Data, M.Data_Efetivado_Financeiro, M.Efetivado_Financeiro, "
+            "M.Desefetivado_Financeiro, M.Ordem_Vendedor2, M.Preco_Final_Somado, F.Codigo as Cod_Vendedor, "
+            "F.Nome as Nome_Vendedor, C.Codigo as Cod_Cli, C.Nome as Nome_Cli, A_S.Atendimento, "
+            "A_S.Data_Agrupamento, "
+            " Case When M.Desefetivado_Financeiro = 1 Then (Select Max(R.Sequencia) From Movimento R "
+            "Where R.Referencia_Interna = Cast(M.Sequencia as varchar(20)) and +R.Ordem_Filial = %1 "
+            "and R.Efetivado_Financeiro = 1) End as Refeita "
+            " From Movimento M Left Join Funcionarios F on F.Ordem = M.Ordem_Vendedor1 "
+            " Left Join Cli_For C on C.Ordem = M.Ordem_Cli_For "
+            " Left Join (Select G.Sequencia, Max(G.Ordem_Atendimento) as Atendimento, "
+            "Max(G.Data_Hora) as Data_Agrupamento From QN_Agrupamento_Sequencias G Where G.Cod_Filial = %2 "
+            "and G.Sequencia in (Select D.Sequencia From Movimento D Where D.Ordem_Filial = %1 "
+            "and D.Data >= :inicioDia and D.Data < :fimDia) Group By G.Sequencia) A_S on A_S.Sequencia = M.Sequencia "
+            " Where M.Ordem_Filial = %1 and M.Data >= :inicio and M.Data < :fim "
+            " and M.Tipo_Operacao in ( 'VPC','VND' ) ")
+            .arg(filial, cod);
     // Each placeholder once: every driver binds them by position.
     const QDateTime inicio(filter.first, QTime(0, 0));
     const QDateTime fim(filter.last.addDays(1), QTime(0, 0));
