@@ -118,6 +118,10 @@ void FrmConsultaSequencias::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     SideWindow::placeAtWorkAreaCorner(this);
+    // Shown again after leaving or taking back the top: the dates stay those
+    // of the listed rows.
+    if (m_reshowing)
+        return;
     Dt1->setDate(QDate::currentDate());
     Dt2->setDate(QDate::currentDate());
 }
@@ -260,8 +264,11 @@ void FrmConsultaSequencias::stayOnTop(bool on)
     const bool wasVisible = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, on);
     // Changing the flags of a shown window hides it.
-    if (wasVisible)
+    if (wasVisible) {
+        m_reshowing = true;
         show();
+        m_reshowing = false;
+    }
 }
 
 void FrmConsultaSequencias::BitBtn3Click()

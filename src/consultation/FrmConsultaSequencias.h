@@ -65,6 +65,7 @@ private:
     Hooks m_hooks;
     DbQuery m_query;
     bool m_busy = false;
+    bool m_reshowing = false;
     SequenceFilter m_listedFilter;
     SequenceRowsModel *m_model = nullptr;
 

@@ -643,6 +643,7 @@ private Q_SLOTS:
         c.closePreviews();
         QTRY_VERIFY(screen->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(screen->isVisible());
+        QCOMPARE(control<QDateEdit>(*screen, "Dt1")->date(), kYesterday); // the listed rows' filter stays
         QVERIFY2(c.messages().texts().isEmpty(), qPrintable(c.messages().texts().join(QLatin1Char('|'))));
     }
 };
