@@ -143,6 +143,7 @@ CREATE INDEX IX_Movimento_Vendedor ON Movimento (Ordem_Vendedor1, Ordem_Vendedor
 CREATE INDEX IX_Movimento_Filial_Sequencia ON Movimento (Ordem_Filial, Sequencia);
 CREATE INDEX IX_Movimento_Referencia_Interna ON Movimento (Referencia_Interna);
 CREATE INDEX IX_Movimento_Filial_Efetivado ON Movimento (Ordem_Filial, Data_Efetivado_Financeiro);
+CREATE INDEX IX_Movimento_Filial_Data ON Movimento (Ordem_Filial, Data);
 GO
 
 CREATE TABLE Movimento_Prod_Serv (

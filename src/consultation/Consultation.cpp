@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QTabWidget>
 
 namespace {
 
@@ -282,12 +283,40 @@ QCoro::Task<> Consultation::LBoxFiltraSeqEfetivadasDblClick()
     const QString sequencia = selectedText(m_tab.LBoxFiltraSeqEfetivadas);
     if (sequencia.isEmpty())
         co_return;
+    co_await openProductView(sequencia);
+}
+
+QCoro::Task<bool> Consultation::openProductView(QString sequencia)
+{
     if (!m_produtosView)
         m_produtosView = new FrmProdutos(m_connection, *m_hooks.reactions, m_hooks.window);
     if (!co_await m_produtosView->fill(m_sessao.Filial.Ordem, sequencia))
-        co_return;
+        co_return false;
     m_produtosView->show();
     m_produtosView->raise();
+    co_return true;
+}
+
+QCoro::Task<> Consultation::openAttendance(QString atendimento, QDate day)
+{
+    for (QWidget *w = m_tab.TabAtendimentos; w; w = w->parentWidget()) {
+        if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+            tabs->setCurrentWidget(m_tab.TabAtendimentos);
+            break;
+        }
+    }
+    m_tab.Dt1->setDate(day);
+    m_tab.Dt2->setDate(day);
+    m_tab.EdtVendedor->clear();
+    co_await BitBtn8Click();
+    // Selecting it queues its load right after this reaction.
+    const QList<QListWidgetItem *> found = m_tab.LBoxAtendimentos->findItems(atendimento, Qt::MatchExactly);
+    if (!found.isEmpty())
+        m_tab.LBoxAtendimentos->setCurrentItem(found.first()); // loads it
+    if (m_hooks.window) {
+        m_hooks.window->raise();
+        m_hooks.window->activateWindow();
+    }
 }
 
 QCoro::Task<> Consultation::BtnReimpressaoClick()
@@ -406,8 +435,18 @@ QCoro::Task<> Consultation::Reimprime_Agrupamento()
 
 void Consultation::ImgBuscaSeqClick()
 {
-    if (!m_sequencias)
-        m_sequencias = new FrmConsultaSequencias(m_hooks.window);
+    if (!m_sequencias) {
+        FrmConsultaSequencias::Hooks hooks;
+        hooks.window = m_hooks.window;
+        hooks.report = m_hooks.report;
+        hooks.leaveStayOnTop = m_hooks.leaveStayOnTop;
+        hooks.reactions = m_hooks.reactions;
+        hooks.openProducts = [this](const QString &sequencia) { return openProductView(sequencia); };
+        hooks.openInConsultas = [this](const QString &atendimento, const QDate &day) {
+            return openAttendance(atendimento, day);
+        };
+        m_sequencias = new FrmConsultaSequencias(m_connection, m_sessao, std::move(hooks), m_hooks.window);
+    }
     m_sequencias->show();
     m_sequencias->raise();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class AppSettings;
+class QDate;
 class DM;
 class FrmConsultaSequencias;
 class FrmProdutos;
@@ -47,6 +48,11 @@ public:
     void Image3Click();
     QCoro::Task<> Reimprime_Agrupamento();
     void ImgBuscaSeqClick();
+
+    // The product view of a sequence; false when it has no product rows.
+    QCoro::Task<bool> openProductView(QString sequencia);
+    // An attendance grouped on that day, filtered and loaded on the tab.
+    QCoro::Task<> openAttendance(QString atendimento, QDate day);
 
     int ordemLiberador() const { return m_ordemLiberador; }
 

@@ -74,7 +74,7 @@ PrincipalTab::PrincipalTab(QWidget *tab) : TabPrincipal(tab)
     ShapeTroco = make<QFrame>(tab, "ShapeTroco", 114, 398, 92, 24);
     ShapeTroco->setFrameShape(QFrame::Box);
     ShapeTroco->setAutoFillBackground(true);
-    LblTroco = make<QLabel>(ShapeTroco, "LblTroco", 3, 3, 86, 18);
+    LblTroco = make<FitLabel>(ShapeTroco, "LblTroco", 3, 3, 86, 18);
     QFont trocoFont = LblTroco->font();
     trocoFont.setBold(true);
     trocoFont.setPixelSize(13);

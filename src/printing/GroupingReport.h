@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReportCanvas.h"
 #include "ReportData.h"
 
 #include <QDateTime>
@@ -17,6 +18,8 @@ class GroupingReport {
 public:
     ReportLabels labels;
     QList<ProdutoLinha> rows;
+    // When set, the drawing pass records where every text went.
+    LayoutLog *layoutLog = nullptr;
 
     // Counting pass: runs the report without drawing and sets the page
     // totals (QRLblTotalPag1/2). Returns the number of pages.
@@ -34,12 +37,11 @@ public:
     QString QRLblValorExtenso() const { return m_QRLblValorExtenso; }
 
 private:
-    class Canvas;
-    int run(Canvas *canvas);
-    void drawTitulo(Canvas &c, int page) const;
-    void drawPageHeader(Canvas &c, int page) const;
-    void drawDetalhes(Canvas &c, const ProdutoLinha &row) const;
-    void printFimPagina(Canvas *canvas);
+    int run(ReportCanvas *canvas);
+    void drawTitulo(ReportCanvas &c, int page) const;
+    void drawPageHeader(ReportCanvas &c, int page) const;
+    void drawDetalhes(ReportCanvas &c, const ProdutoLinha &row) const;
+    void printFimPagina(ReportCanvas *canvas);
 
     bool m_Imprime_Rodape = false;
     QString m_QRLblValorExtenso;

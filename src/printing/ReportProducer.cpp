@@ -92,8 +92,9 @@ QCoro::Task<> ReportProducer::produce(ReportSetup setup, DbQuery &clienteQuery, 
     m_submitted = {};
     try {
         requireGroupingPrinter(setup.impressoraAgrupamento);
-        // The data first: no wait on the store while the default printer is switched.
-        // Arguments are named first: GCC 12 mishandles temporaries in an awaited call.
+        // The data first: no wait on the store while the default printer is
+        // switched. Arguments are named first: GCC 12 mishandles temporaries
+        // in an awaited call.
         const QString first = request.sequences.value(0);
         const QString list = request.sequences.join(QLatin1Char(','));
         const ClienteInfo cliente = co_await Busca_ClienteTask(clienteQuery, first);
@@ -108,8 +109,10 @@ QCoro::Task<> ReportProducer::produce(ReportSetup setup, DbQuery &clienteQuery, 
             request.submitted();
         // Followed with the user's default already back, by value: the next
         // production never changes the job this one follows.
-        if (m_submitted.id != 0)
-            co_await followJob(request.atendimento, m_submitted, parent);
+        if (m_submitted.id != 0) {
+            const QString documento = QStringLiteral("O relatório do agrupamento ") + request.atendimento;
+            co_await followJob(documento, m_submitted, parent);
+        }
         Log::info(QStringLiteral("Agrupamento %1: relatório %2")
                       .arg(request.atendimento,
                            setup.exibePreview == QLatin1String("True")
@@ -121,7 +124,38 @@ QCoro::Task<> ReportProducer::produce(ReportSetup setup, DbQuery &clienteQuery, 
     }
 }
 
-QCoro::Task<> ReportProducer::followJob(QString atendimento, SubmittedJob job, QWidget *parent)
+QCoro::Task<QWidget *> ReportProducer::produceDocument(ReportSetup setup, QString docName, QString documento, Draw draw,
+                                                       QWidget *parent)
+{
+    m_setup = setup;
+    m_submitted = {};
+    QWidget *preview = nullptr;
+    try {
+        requireGroupingPrinter(setup.impressoraAgrupamento);
+        {
+            DefaultPrinterSwitch printer(setup.impressoraAgrupamento, setup.impressoraPadrao);
+            if (m_setup.exibePreview == QLatin1String("True"))
+                preview = showPreview(parent, docName, draw);
+            else
+                printDirect(docName, draw);
+        }
+        if (m_submitted.id != 0)
+            co_await followJob(documento, m_submitted, parent);
+    } catch (const std::exception &e) {
+        log(QStringLiteral("%1: a impressão falhou: %2").arg(docName, errorText(e)));
+        throw;
+    }
+    co_return preview;
+}
+
+ReportProducer::Draw ReportProducer::drawReport() const
+{
+    // A copy: the preview outlives the production.
+    auto report = std::make_shared<GroupingReport>(m_report);
+    return [report](QPagedPaintDevice &device) { report->print(device); };
+}
+
+QCoro::Task<> ReportProducer::followJob(QString documento, SubmittedJob job, QWidget *parent)
 {
     const JobStatus status = co_await followPrintJob(job.printer, job.id, m_jobWatchMs);
     const QString reason = status.reason.isEmpty() ? QStringLiteral("sem motivo informado") : status.reason;
@@ -143,10 +177,9 @@ QCoro::Task<> ReportProducer::followJob(QString atendimento, SubmittedJob job, Q
                             : status.reason.isEmpty() || printerReason.contains(status.reason)
                                 ? printerReason
                                 : printerReason + QStringLiteral("; ") + status.reason;
-        const QString notice =
-            QStringLiteral("O relatório do agrupamento %1 está aguardando na impressora \"%2\" (%3). Ele sairá "
-                           "quando a impressora voltar; não é preciso reimprimir.")
-                .arg(atendimento, job.printer, why);
+        const QString notice = QStringLiteral("%1 está aguardando na impressora \"%2\" (%3). Ele sairá "
+                                              "quando a impressora voltar; não é preciso reimprimir.")
+                                   .arg(documento, job.printer, why);
         log(notice);
         Messages::info(parent, notice);
         co_return;
@@ -268,13 +301,14 @@ void ReportProducer::Preenche_Relatorio(const QString &atendimento, const Client
 
 void ReportProducer::Executa_Relatorio(QWidget *parent)
 {
+    const QString docName = QStringLiteral("Agrupamento ") + m_report.labels.QRLlbCodAgrupamento;
     if (m_setup.exibePreview == QLatin1String("True"))
-        showPreview(parent);
+        showPreview(parent, docName, drawReport());
     else
-        printDirect();
+        printDirect(docName, drawReport());
 }
 
-void ReportProducer::printDirect()
+void ReportProducer::printDirect(const QString &docName, const Draw &draw)
 {
     // Resolved afresh: the switch may have changed the default just now.
     const QString printerName = currentDefaultPrinterName();
@@ -292,13 +326,12 @@ void ReportProducer::printDirect()
                                      .arg(printerName, status.reason)
                                      .toStdString());
 
-    const QString docName = QStringLiteral("Agrupamento ") + m_report.labels.QRLlbCodAgrupamento;
     const int before = latestJobId(printerName);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(printerName);
     printer.setCopyCount(1);
     printer.setDocName(docName);
-    m_report.print(printer);
+    draw(printer);
     if (printer.printerState() == QPrinter::Error)
         throw std::runtime_error("A impressora \"" + printerName.toStdString() + "\" recusou o relatório.");
     // The print engine does not say whether the print system took the job.
@@ -309,7 +342,7 @@ void ReportProducer::printDirect()
             QStringLiteral("A impressora \"%1\" recusou o trabalho: %2").arg(printerName, refusal).toStdString());
 }
 
-void ReportProducer::showPreview(QWidget *parent)
+QWidget *ReportProducer::showPreview(QWidget *parent, const QString &docName, const Draw &draw)
 {
     auto *preview = new QPrintPreviewDialog(parent);
     preview->setObjectName(QStringLiteral("PreviewRelatorio"));
@@ -320,12 +353,10 @@ void ReportProducer::showPreview(QWidget *parent)
     const QString printerName = currentDefaultPrinterName();
     if (!printerName.isEmpty())
         preview->printer()->setPrinterName(printerName);
-    preview->printer()->setDocName(QStringLiteral("Agrupamento ") + m_report.labels.QRLlbCodAgrupamento);
+    preview->printer()->setDocName(docName);
 
-    // The preview outlives this call: it draws from its own copy.
-    auto report = std::make_shared<GroupingReport>(m_report);
-    QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview, [report, preview](QPrinter *printer) {
-        guarded(preview, [&] { report->print(*printer); });
+    QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview, [draw, preview](QPrinter *printer) {
+        guarded(preview, [&] { draw(*printer); });
     });
     if (auto *fitWidth = preview->findChild<QAction *>(QStringLiteral("fitWidthAction")))
         fitWidth->trigger();
@@ -342,6 +373,7 @@ void ReportProducer::showPreview(QWidget *parent)
             }
         });
     }
+    return preview;
 }
 
 void ReportProducer::writePdf(const QString &path)

@@ -9,6 +9,7 @@
 #include <functional>
 
 class DbQuery;
+class QPagedPaintDevice;
 class QWidget;
 
 // The grouping report's production. produce() is the one path the
@@ -36,6 +37,14 @@ public:
     // before it is followed (or once the preview is up).
     QCoro::Task<> produce(ReportSetup setup, DbQuery &clienteQuery, DbQuery &produtosQuery, ReportRequest request,
                           QWidget *parent);
+
+    // Another document on the same path: the grouping printer as the
+    // default for the print, printed and followed, or previewed. Returns the
+    // open preview (nullptr when printed). `documento` names it in notices
+    // ("O relatório ..."); draw may run again from the preview.
+    using Draw = std::function<void(QPagedPaintDevice &)>;
+    QCoro::Task<QWidget *> produceDocument(ReportSetup setup, QString docName, QString documento, Draw draw,
+                                           QWidget *parent);
 
     void setSetup(const ReportSetup &setup) { m_setup = setup; }
     // Where the production's notices go (the "Log" tab).
@@ -82,9 +91,10 @@ private:
 
     static ClienteInfo clienteFrom(DbQuery &q);
     void takeProdutos(DbQuery &q);
-    void printDirect();
-    void showPreview(QWidget *parent);
-    QCoro::Task<> followJob(QString atendimento, SubmittedJob job, QWidget *parent);
+    void printDirect(const QString &docName, const Draw &draw);
+    QWidget *showPreview(QWidget *parent, const QString &docName, const Draw &draw);
+    QCoro::Task<> followJob(QString documento, SubmittedJob job, QWidget *parent);
+    Draw drawReport() const;
     void log(const QString &line) const;
 
     ReportSetup m_setup;

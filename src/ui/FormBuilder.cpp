@@ -55,7 +55,7 @@ ClickLabel *panelButton(QWidget *parent, const char *name, int x, int y, int w, 
 
 QLabel *totalBox(QWidget *parent, const char *name, int x, int y, int w)
 {
-    auto *l = make<QLabel>(parent, name, x, y, w, 20);
+    auto *l = make<FitLabel>(parent, name, x, y, w, 20);
     l->setAlignment(Qt::AlignCenter);
     l->setAutoFillBackground(true);
     QPalette p = l->palette();

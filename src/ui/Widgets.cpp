@@ -1,6 +1,9 @@
 #include "Widgets.h"
 
 #include <QFocusEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QMouseEvent>
 
 #include <utility>
@@ -60,4 +63,33 @@ void ExitLineEdit::focusOutEvent(QFocusEvent *event)
     // box or another application taking the focus is not.
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
         Q_EMIT exited();
+}
+
+FitLabel::FitLabel(QWidget *parent, int floorPixels) : QLabel(parent), m_floorPixels(floorPixels) {}
+
+QFont FitLabel::fittedFont() const
+{
+    QFont f = font();
+    const int room = contentsRect().width();
+    int px = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+    f.setPixelSize(px);
+    while (px > m_floorPixels && QFontMetrics(f).horizontalAdvance(text()) > room) {
+        --px;
+        f.setPixelSize(px);
+    }
+    return f;
+}
+
+QString FitLabel::fittedText() const
+{
+    return QFontMetrics(fittedFont()).elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+void FitLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    drawFrame(&painter);
+    painter.setFont(fittedFont());
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, fittedText());
 }

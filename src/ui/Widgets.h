@@ -44,3 +44,21 @@ Q_SIGNALS:
 protected:
     void focusOutEvent(QFocusEvent *event) override;
 };
+
+// A label whose one-line text keeps to its width: a smaller face, down to a
+// floor, then cut with an ellipsis; never clipped.
+class FitLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit FitLabel(QWidget *parent = nullptr, int floorPixels = 8);
+
+    // The face and the text as they are painted at the current width.
+    QFont fittedFont() const;
+    QString fittedText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_floorPixels;
+};

@@ -14,6 +14,7 @@
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTableView>
+#include <QFontMetrics>
 #include <QTest>
 
 namespace {
@@ -124,6 +125,36 @@ private Q_SLOTS:
         QTest::newRow("comma alone") << ","
                                      << "" << false;
     }
+    // Change up to R$ 999.999.999,99 shows whole in a smaller face; more is
+    // cut with an ellipsis, never clipped.
+    void largeChange_keepsToItsBox()
+    {
+        Counter c;
+        FrmPrincipal &form = c.open();
+        c.sale(3636, 10.00, 1, 0.5);
+        c.f5();
+        auto *paid = control<QLineEdit>(form, "EdtValorPago");
+        auto *troco = control<FitLabel>(form, "LblTroco");
+        QTest::keyClicks(paid, QStringLiteral("1000000009,99"));
+        c.tick();
+        QCOMPARE(c.label("LblTroco"), QStringLiteral("R$ 999.999.999,99"));
+        QCOMPARE(troco->fittedText(), troco->text());
+        QVERIFY(troco->fittedFont().pixelSize() < troco->font().pixelSize());
+        QVERIFY(QFontMetrics(troco->fittedFont()).horizontalAdvance(troco->fittedText())
+                <= troco->contentsRect().width());
+        paid->clear();
+        QTest::keyClicks(paid, QStringLiteral("100000000000000"));
+        c.tick();
+        QVERIFY(troco->text().size() > 17);
+        QVERIFY2(troco->fittedText().endsWith(QChar(0x2026)), qPrintable(troco->fittedText()));
+        QVERIFY(QFontMetrics(troco->fittedFont()).horizontalAdvance(troco->fittedText())
+                <= troco->contentsRect().width());
+        // The totals' boxes do the same.
+        auto *total = control<FitLabel>(form, "LblValorTotal");
+        total->setText(QStringLiteral("R$ 999.999.999,99"));
+        QCOMPARE(total->fittedText(), total->text());
+    }
+
     void totals_andChange()
     {
         QFETCH(QString, paid);

@@ -4,6 +4,7 @@
 #include "support/AppFixture.h"
 
 #include "app/Application.h"
+#include "consultation/FrmConsultaSequencias.h"
 #include "platform/Platform.h"
 #include "printing/ReportProducer.h"
 #include "storage/DbError.h"
@@ -14,7 +15,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
@@ -536,17 +540,14 @@ private Q_SLOTS:
         QWidget *screen = screens().first();
         QVERIFY(screen->isVisible());
         QCOMPARE(screen->frameGeometry().bottomRight(), workArea(screen).bottomRight());
-        QCOMPARE(control<QLabel>(*screen, "Label3")->text(), QStringLiteral("TELA EM DESENVOLVIMENTO"));
+        QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("Panel1")));
         control<QDateEdit>(*screen, "Dt1")->setDate(QDate(2020, 1, 1));
         c.activate();
         QTest::keyClick(form.focusWidget(), Qt::Key_F12);
         QCOMPARE(screens(), QList<QWidget *>{screen});
-        // "Filtrar" and "Relatório" do nothing; Esc does not close it.
-        control<QPushButton>(*screen, "BitBtn2")->click();
-        control<QPushButton>(*screen, "BitBtn3")->click();
+        // Esc does not close it.
         QTest::keyClick(control<QDateEdit>(*screen, "Dt2"), Qt::Key_Escape);
         QVERIFY(screen->isVisible());
-        QCOMPARE(control<QTableView>(*screen, "DBGrid1")->model(), nullptr);
 
         QPointer<QWidget> closed = screen;
         control<QPushButton>(*screen, "BitBtn1")->click();
@@ -555,6 +556,96 @@ private Q_SLOTS:
         QCOMPARE(screens().size(), 1);
         QCOMPARE(control<QDateEdit>(*screens().first(), "Dt1")->date(), QDate::currentDate());
         QCOMPARE(control<QDateEdit>(*screens().first(), "Dt2")->date(), QDate::currentDate());
+    }
+
+    // Yesterday's sales of attendance 5 on the screen: where each went, the
+    // product view, the attendance in "Consultas", the list in a preview.
+    void sequenceScreen_findsWhereEachSaleWent()
+    {
+        Consulta c;
+        FrmPrincipal &form = c.open(QStringLiteral("12"), QStringLiteral("Abc12"));
+        c.seedAttendance5();
+        c.sale(507, 3.5, QDateTime(kYesterday, QTime(15, 0, 0))); // never grouped
+        c.sql(QStringLiteral("UPDATE Movimento SET Ordem_Vendedor2 = 1 WHERE Sequencia IN (501, 502, 503)"));
+        Q_EMIT control<ClickLabel>(form, "ImgBuscaSeq")->clicked();
+        auto *screen = form.findChild<FrmConsultaSequencias *>(QStringLiteral("FrmConsultaSequencias"));
+        QVERIFY(screen);
+        auto *grid = control<QTableView>(*screen, "DBGrid1");
+        auto *status = control<QLabel>(*screen, "StatusBar1");
+        const auto filterBy = [&](const char *option, const QString &seq = {}, const QString &vnd = {}) {
+            control<QDateEdit>(*screen, "Dt1")->setDate(kYesterday);
+            control<QDateEdit>(*screen, "Dt2")->setDate(kYesterday);
+            control<QRadioButton>(*screen, option)->setChecked(true);
+            control<QLineEdit>(*screen, "EdtSeq")->setText(seq);
+            control<QLineEdit>(*screen, "EdtVnd")->setText(vnd);
+            QSignalSpy listed(screen, &FrmConsultaSequencias::listed);
+            control<QPushButton>(*screen, "BitBtn2")->click();
+            QVERIFY(listed.wait(10000));
+        };
+        const auto column = [&](int col) {
+            QStringList texts;
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                texts << grid->model()->index(r, col).data().toString();
+            return texts;
+        };
+
+        // The sale dates are the effectivation's (the fixture writes no other).
+        filterBy("RadioButton1");
+        QCOMPARE(column(0), (QStringList{"507", "505", "503", "502", "501"}));
+        QCOMPARE(column(5), (QStringList{"", "", "5", "5", "5"}));
+        QCOMPARE(column(6), (QStringList{"Sem agrupamento", "Sem agrupamento", "Desefetivada",
+                                         "Refeita na sequência 505", "Agrupada"}));
+        QCOMPARE(control<QLabel>(*screen, "LblTotalSequencias")->text(), QStringLiteral("5"));
+        QCOMPARE(control<QLabel>(*screen, "LblTotalValor")->text(), QStringLiteral("R$ 80,25"));
+        filterBy("RadioButton2");
+        QCOMPARE(column(0), (QStringList{"503", "502"}));
+        filterBy("RadioButton3", {}, QStringLiteral("12"));
+        QCOMPARE(column(0), (QStringList{"507", "505"}));
+        filterBy("RadioButton1", QStringLiteral("501"));
+        QCOMPARE(column(0), QStringList{"501"});
+        // Only digits are typed.
+        QTest::keyClicks(control<QLineEdit>(*screen, "EdtSeq"), QStringLiteral("5a'1"));
+        QCOMPARE(control<QLineEdit>(*screen, "EdtSeq")->text(), QStringLiteral("50151"));
+
+        // Enter opens the product view of the row; a cancelled one says why not.
+        filterBy("RadioButton1");
+        grid->setCurrentIndex(grid->model()->index(4, 0));
+        QTest::keyClick(grid, Qt::Key_Return);
+        auto *view = form.findChild<QWidget *>(QStringLiteral("FrmProdutos"));
+        QVERIFY(view && view->isVisible());
+        QCOMPARE(control<QLabel>(*view, "LblCodSequencia")->text(), QStringLiteral("501"));
+        grid->setCurrentIndex(grid->model()->index(2, 0));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY2(status->text().contains(QLatin1String("503 desefetivada")), qPrintable(status->text()));
+        QCOMPARE(control<QLabel>(*view, "LblCodSequencia")->text(), QStringLiteral("501"));
+
+        // F2 on a grouped row loads its attendance in "Consultas".
+        control<QTabWidget>(form, "PageControl1")->setCurrentIndex(0);
+        grid->setCurrentIndex(grid->model()->index(4, 0));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QCOMPARE(control<QTabWidget>(form, "PageControl1")->currentWidget(), control<QWidget>(form, "TabAtendimentos"));
+        QCOMPARE(c.entries("LBoxAtendimentos"), QStringList{"5"});
+        QCOMPARE(c.list("LBoxAtendimentos")->currentRow(), 0);
+        QCOMPARE(c.entries("LBoxFiltraSeqEfetivadas"), (QStringList{"501", "505"}));
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QVERIFY2(status->text().contains(QStringLiteral("não está em nenhum atendimento")), qPrintable(status->text()));
+
+        // "Relatório" in a preview: the screen leaves the top while it is up.
+        control<QPushButton>(*screen, "BitBtn3")->click();
+        QPrintPreviewDialog *preview = nullptr;
+        for (auto *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<QPrintPreviewDialog *>(w); p && p->isVisible())
+                preview = p;
+        QVERIFY(preview);
+        QCOMPARE(preview->printer()->docName(), QStringLiteral("Consulta de Sequências"));
+        QVERIFY(!(screen->windowFlags() & Qt::WindowStaysOnTopHint));
+        QVERIFY(screen->isVisible());
+        c.closePreviews();
+        QTRY_VERIFY(screen->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(screen->isVisible());
+        QCOMPARE(control<QDateEdit>(*screen, "Dt1")->date(), kYesterday); // the listed rows' filter stays
+        QVERIFY2(c.messages().texts().isEmpty(), qPrintable(c.messages().texts().join(QLatin1Char('|'))));
     }
 };
 

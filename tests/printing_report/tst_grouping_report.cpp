@@ -1,4 +1,5 @@
 #include "printing/GroupingReport.h"
+#include "printing/SequenceListReport.h"
 #include "printing_common/SampleReport.h"
 #include "printing_common/PdfText.h"
 
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void pageCount_countingPassMatchesDrawing_data();
     void pageCount_countingPassMatchesDrawing();
     void wordsFollowThePrintedTotal();
+    void longestTexts_stayInTheirBoxes();
+    void sequenceList_rowsFilterAndTotals();
 
 private:
     QString writePdf(GroupingReport &report, const QString &name);
@@ -166,6 +169,146 @@ void TestGroupingReport::wordsFollowThePrintedTotal()
     const QString text = PdfText::page(writePdf(report, QStringLiteral("cents.pdf")), 1);
     QVERIFY(text.contains(QStringLiteral("Valor Total: R$ ,30")));
     QVERIFY(text.contains(QStringLiteral("TRINTA CENTAVOS")));
+}
+
+namespace {
+
+// Every text inside its box, and no two texts of a page over each other.
+void checkLayout(const LayoutLog &log)
+{
+    constexpr double Eps = 0.01;
+    for (const PlacedText &p : log) {
+        for (const QRectF &ink : p.ink)
+            QVERIFY2(p.box.adjusted(-Eps, -Eps, Eps, Eps).contains(ink),
+                     qPrintable(QStringLiteral("\"%1\" runs out of its box").arg(p.text)));
+    }
+    for (int i = 0; i < log.size(); ++i) {
+        for (int j = i + 1; j < log.size(); ++j) {
+            if (log[i].page != log[j].page)
+                continue;
+            for (const QRectF &a : log[i].ink)
+                for (const QRectF &b : log[j].ink) {
+                    const QRectF both = a.intersected(b);
+                    QVERIFY2(both.width() <= Eps || both.height() <= Eps,
+                             qPrintable(QStringLiteral("\"%1\" overlaps \"%2\"").arg(log[i].text, log[j].text)));
+                }
+        }
+    }
+}
+
+const PlacedText *placed(const LayoutLog &log, const QString &text)
+{
+    for (const PlacedText &p : log)
+        if (p.text == text)
+            return &p;
+    return nullptr;
+}
+
+bool whole(const PlacedText *p)
+{
+    return p && !p->lines.join(QLatin1Char(' ')).contains(QChar(0x2026))
+           && QString(p->lines.join(QString())).remove(QLatin1Char(' ')) == QString(p->text).remove(QLatin1Char(' '));
+}
+
+} // namespace
+
+// The widest texts the store's columns hold, on every label at once.
+void TestGroupingReport::longestTexts_stayInTheirBoxes()
+{
+    GroupingReport report;
+    ReportLabels &L = report.labels;
+    const QString name60 = QStringLiteral("MARIA APARECIDA DOS SANTOS OLIVEIRA FERNANDES DE ALBUQUERQUE");
+    QCOMPARE(name60.size(), 60);
+    L.QRLblLoja1 = QStringLiteral("9999 - ") + name60;
+    L.QRLblLojaEnd = QStringLiteral("AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEIRA NORTE SUL, 1234567890 - "
+                                    "JARDIM DAS FLORES DO CAMPO VERDE ALEGRE");
+    L.QRLblLojaCidadeUF = QStringLiteral("SAO JOSE DOS CAMPOS DO SUL DA SERRA GERAL/SP");
+    L.QRLblLojaFones = QStringLiteral("(19) 99999-0000 ram 12 / (19) 99999-0001 ram 13");
+    L.QRLblLojaPag2 = name60;
+    L.QRLlbCodAgrupamento = QStringLiteral("2147483647");
+    L.QRLblOperador = QStringLiteral("10 - FERNANDA SOUZA LIMA");
+    L.QRLblDt = QStringLiteral("28/12/2026");
+    L.QRLblCliente = QStringLiteral("9223372036854775807 - ") + name60;
+    L.QRLblClienteFantasia = name60;
+    L.QRLblClienteCNPJCPF = QStringLiteral("88.888.888/0001-88");
+    L.QRLblClienteIERG = QStringLiteral("888.888.888.888.888");
+    L.QRLblClienteFones = QStringLiteral("(19) 99999-0000 ram 12 / (19) 99999-0001 ram 13");
+    L.QRLblClienteEnd = QStringLiteral("AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEIRA NORTE SUL, 1234567890");
+    L.QRLblClienteCep = QStringLiteral("13000-000");
+    L.QRLblClienteBairro = QStringLiteral("JARDIM DAS FLORES DO CAMPO VERDE ALEGRE");
+    L.QRLblClienteCidade = QStringLiteral("SAO JOSE DOS CAMPOS DO SUL DA SERRA GERAL");
+    L.QRLblClienteUF = QStringLiteral("SP");
+    L.QRLblClienteRef1 = name60;
+    const QString obs = QStringLiteral("ENTREGAR NO DEPOSITO DOS FUNDOS APOS AS QUATORZE HORAS, FALAR COM O "
+                                       "SENHOR WASHINGTON MENDES DA ROCH");
+    QCOMPARE(obs.size(), 100);
+    L.QRLblObs = obs;
+    L.QRLabel13 = QStringLiteral("Quintrel - (11) 4000-1234");
+    // Sums of 999.999.999,99.
+    ProdutoLinha big =
+        line(QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"), 99999.999, 9999.99, 0, 99999.999);
+    big.Nome_1 = QStringLiteral("WWWWW");
+    big.Total = big.Final = big.Desconto_Valor = 999999999.99;
+    report.rows = {big};
+
+    LayoutLog log;
+    report.layoutLog = &log;
+    report.prepare();
+    writePdf(report, QStringLiteral("longest.pdf"));
+    QVERIFY(log.size() > 60);
+    checkLayout(log);
+    // Whole, not cut: the documents, the date, the observation, the sums, a
+    // common operator name.
+    for (const QString &text :
+         {L.QRLblClienteCNPJCPF, L.QRLblClienteIERG, L.QRLblDt, obs, L.QRLblOperador, QStringLiteral("Data Impressão:"),
+          QStringLiteral("I.E./R.G.:"), QStringLiteral("999.999.999,99"), L.QRLblClienteCep})
+        QVERIFY2(whole(placed(log, text)), qPrintable(text));
+
+    // An observation of the widest letters takes two lines, whole.
+    QString wide;
+    while (wide.size() < 100)
+        wide += QStringLiteral("WMWMWMWMW ");
+    wide.truncate(100);
+    report.labels.QRLblObs = wide;
+    log.clear();
+    writePdf(report, QStringLiteral("wide.pdf"));
+    checkLayout(log);
+    QVERIFY(whole(placed(log, wide)));
+    QCOMPARE(placed(log, wide)->lines.size(), 2);
+}
+
+void TestGroupingReport::sequenceList_rowsFilterAndTotals()
+{
+    SequenceListReport list;
+    list.loja = QStringLiteral("1 - MARVENDO MATRIZ LTDA");
+    list.filtro = QStringLiteral("Período: 01/03/2026 a 10/03/2026  |  Sem Agrupamento");
+    for (int i = 0; i < 70; ++i)
+        list.lines.append({QString::number(1000 + i), QStringLiteral("10/03/2026 09:%1").arg(i % 60, 2, 10, QChar('0')),
+                           QStringLiteral("10 - FERNANDA SOUZA LIMA DE ALBUQUERQUE"),
+                           QStringLiteral("9223372036854775807 - MARIA APARECIDA DOS SANTOS"),
+                           i == 0 ? 999999999.99 - 69 * 1000.5 : 1000.5,
+                           i % 2 ? QStringLiteral("2147483647") : QString(),
+                           i % 3 ? QStringLiteral("Agrupada") : QStringLiteral("Refeita na sequência 123456789")});
+    LayoutLog log;
+    list.layoutLog = &log;
+    const QString path = m_dir.filePath(QStringLiteral("list.pdf"));
+    {
+        QPdfWriter writer(path);
+        QCOMPARE(list.print(writer, QDateTime(QDate(2026, 3, 11), QTime(8, 0))), 2);
+    }
+    checkLayout(log);
+    QCOMPARE(PdfText::pageCount(path), 2);
+    const QString page1 = PdfText::page(path, 1);
+    QVERIFY2(page1.contains(QStringLiteral("Consulta de Sequências")), qPrintable(page1));
+    QVERIFY2(page1.simplified().contains(QStringLiteral("Período: 01/03/2026 a 10/03/2026 | Sem Agrupamento")),
+             qPrintable(page1));
+    QVERIFY(page1.contains(QStringLiteral("1 / 2")));
+    QVERIFY(page1.contains(QStringLiteral("1000")));
+    const QString page2 = PdfText::page(path, 2);
+    QVERIFY(page2.contains(QStringLiteral("2 / 2")));
+    QVERIFY(page2.contains(QStringLiteral("1069")));
+    QVERIFY2(page2.contains(QStringLiteral("Sequências listadas: 70")), qPrintable(page2));
+    QVERIFY(page2.contains(QStringLiteral("999.999.999,99")));
 }
 
 QTEST_MAIN(TestGroupingReport)

@@ -1,0 +1,2 @@
+add_executable(bench_sequence_search ${CMAKE_CURRENT_LIST_DIR}/bench_sequence_search.cpp)
+target_link_libraries(bench_sequence_search PRIVATE marvendo_app benchmark::benchmark)

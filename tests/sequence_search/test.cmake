@@ -1,0 +1,1 @@
+marvendo_test(sequence_search TIMEOUT 120)
