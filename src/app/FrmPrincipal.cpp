@@ -57,6 +57,9 @@ FrmPrincipal::FrmPrincipal(const AppSettings &settings, QWidget *parent)
 
     m_reactions = new Reactions(this, this);
     m_timerMonitoraComandos = makeTimer("TimerMonitoraComandos", 10000);
+    m_activationWatch = new QTimer(this);
+    m_activationWatch->setInterval(200);
+    connect(m_activationWatch, &QTimer::timeout, this, &FrmPrincipal::retryActivation);
 
     wire();
     qApp->installEventFilter(this);
@@ -444,9 +447,25 @@ void FrmPrincipal::leaveStayOnTop()
         takeActivation();
 }
 
+// The window system may turn the request down or lose it: the window made
+// anew by the flag change may not be mapped yet, or a click that came after
+// (the second of a double click) gives the focus to the desktop. So it is
+// asked again for a few seconds, for as long as no window of ours has it.
 void FrmPrincipal::takeActivation()
 {
     if (!isVisible() || isMinimized())
+        return;
+    raise();
+    activateWindow();
+    m_activationTries = kActivationTries;
+    m_activationWatch->start();
+}
+
+void FrmPrincipal::retryActivation()
+{
+    if (--m_activationTries <= 0 || isActiveWindow() || m_endRequested)
+        m_activationWatch->stop();
+    if (m_activationTries <= 0 || !isVisible() || isMinimized() || QApplication::activeWindow() || m_endRequested)
         return;
     raise();
     activateWindow();

@@ -106,12 +106,16 @@ private:
     bool confirmationKeys(QKeyEvent *event);
     QWidget *keyReceiver();
     QTimer *makeTimer(const char *name, int interval);
+    void retryActivation();
 
     AppSettings m_settings;
     SessaoTerminal m_sessao;
 
     Reactions *m_reactions = nullptr;
     QTimer *m_timerMonitoraComandos = nullptr;
+    QTimer *m_activationWatch = nullptr; // asks for the activation again after a print
+    int m_activationTries = 0;
+    static constexpr int kActivationTries = 15;
 
     std::unique_ptr<TopBar> m_topBar;
     std::unique_ptr<ClosingPanel> m_closing;

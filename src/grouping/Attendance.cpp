@@ -265,6 +265,7 @@ QCoro::Task<> Attendance::setTerminalStatus(int status)
         q.close();
         q.clearSql();
         q.addSql(GroupingSql::terminalStatus(status, m_sessao.Cod_Terminal, m_sessao.Cod_Filial));
+        q.bind(QStringLiteral(":instancia"), m_sessao.Instancia_Terminal);
         co_await q.executeTask();
     } catch (const DbError &e) {
         if (m_hooks.log)

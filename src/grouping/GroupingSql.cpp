@@ -39,7 +39,7 @@ QString terminalStatus(int status, const QString &codTerminal, const QString &co
 {
     return QStringLiteral(" UPDATE QN_Terminais Set Status_Terminal = %1 Where Cod_Terminal = ").arg(status)
            + wholeNumber(codTerminal, QStringLiteral("terminal")) + QStringLiteral(" and Cod_Filial = ")
-           + wholeNumber(codFilial, QStringLiteral("filial"));
+           + wholeNumber(codFilial, QStringLiteral("filial")) + QStringLiteral(" and Instancia = :instancia");
 }
 
 QString nextNumber(const QString &codFilial)

@@ -9,6 +9,7 @@ namespace GroupingSql {
 QString todayOnTheServer(const QString &column);
 // The sequences of today that the operator effectivated and that are not grouped.
 QString polling(const QString &ordemFilial, const QString &codOperador);
+// Bound :instancia: only this program's own register row.
 QString terminalStatus(int status, const QString &codTerminal, const QString &codFilial);
 QString nextNumber(const QString &codFilial);
 // The finalization's statements take the attendance number and the sale's

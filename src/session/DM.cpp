@@ -4,10 +4,6 @@
 
 #include <QSqlDatabase>
 
-namespace {
-constexpr int kCloseBoundMs = 5000;
-}
-
 QString DM::localConnectionName() { return QStringLiteral("UniSQLite"); }
 
 DM::DM(StoreConnection::Threading threading) : UniConnection1(threading)
@@ -20,11 +16,7 @@ DM::DM(StoreConnection::Threading threading) : UniConnection1(threading)
 
 DM::~DM()
 {
-    // The program's end never waits on a store that does not answer.
-    if (!UniConnection1.closeWithin(kCloseBoundMs))
-        qWarning("Marvendo: o banco de dados da loja não respondeu ao encerramento em %d s; o programa termina sem "
-                 "esperar por ele.",
-                 kCloseBoundMs / 1000);
+    // The store's connection closes with its own bounded wait.
     {
         QSqlDatabase db = QSqlDatabase::database(localConnectionName(), false);
         db.close();

@@ -45,6 +45,12 @@ struct Finished {
 
 } // namespace
 
+bool StoreConnection::alive(Life &life)
+{
+    const std::lock_guard lock(life.mutex);
+    return life.alive;
+}
+
 // The awaitable of one piece of work on the store's thread: the reaction
 // resumes from the event loop of the connection's thread once it is done.
 class StoreConnection::StoreCall {
@@ -67,17 +73,30 @@ public:
     {
         StoreConnection *connection = &m_connection;
         connection->beginWait();
-        connection->m_worker->post([connection, work = std::move(m_work), error = m_error, awaiting] {
-            run(*connection, work, *error);
-            // Posted after what the work told on its way (a lost link).
-            QMetaObject::invokeMethod(
-                connection->m_home,
-                [connection, awaiting] {
-                    connection->endWait();
-                    awaiting.resume();
-                },
-                Qt::QueuedConnection);
-        });
+        connection->m_worker->post(
+            [connection, life = connection->m_life, work = std::move(m_work), error = m_error, awaiting] {
+                if (!alive(*life))
+                    return; // the program ended without this answer
+                try {
+                    work(*connection->m_link);
+                } catch (...) {
+                    *error = std::current_exception();
+                }
+                const std::lock_guard lock(life->mutex);
+                if (!life->alive)
+                    return;
+                connection->snapshot();
+                // Posted after what the work told on its way (a lost link).
+                QMetaObject::invokeMethod(
+                    connection->m_home,
+                    [connection, life, awaiting] {
+                        if (!alive(*life))
+                            return;
+                        connection->endWait();
+                        awaiting.resume();
+                    },
+                    Qt::QueuedConnection);
+            });
     }
 
     void await_resume()
@@ -124,8 +143,8 @@ StoreConnection::StoreConnection(Threading threading)
         }
         QMetaObject::invokeMethod(
             m_events,
-            [this, event, detail] {
-                if (m_observer)
+            [this, life = m_life, event, detail] {
+                if (alive(*life) && m_observer)
                     m_observer(event, detail);
             },
             Qt::QueuedConnection);
@@ -139,6 +158,11 @@ StoreConnection::StoreConnection(std::unique_ptr<StoreEngine> engine) : StoreCon
 
 StoreConnection::~StoreConnection()
 {
+    // Answers still on their way find nobody to tell.
+    {
+        const std::lock_guard lock(m_life->mutex);
+        m_life->alive = false;
+    }
     if (m_worker) {
         // The engine ends on the thread that used it (a driver's connection
         // belongs to its thread), within a bound: a driver that never answers
@@ -148,34 +172,17 @@ StoreConnection::~StoreConnection()
             delete link;
             ended->set();
         });
-        if (!ended->waitFor(kEndBoundMs))
+        if (!ended->waitFor(kEndBoundMs)) {
+            // Its thread and the objects it may still post to stay behind.
+            qWarning("Marvendo: o banco de dados da loja não respondeu em %d s; o programa segue sem esperar por ele.",
+                     kEndBoundMs / 1000);
             (void)m_worker.release();
+            return;
+        }
         m_worker.reset();
     }
     m_link.reset();
     delete m_home;
-}
-
-bool StoreConnection::closeWithin(int ms)
-{
-    if (!m_worker || !m_link) {
-        if (m_link)
-            m_link->close();
-        return true;
-    }
-    // The engine ends on the thread that used it (a driver's connection
-    // belongs to its thread).
-    auto ended = std::make_shared<Finished>();
-    StoreLink *link = m_link.get();
-    m_worker->post([link, ended] {
-        try {
-            link->close();
-        } catch (...) {
-            // Closing for good: nothing is left to tell.
-        }
-        ended->set();
-    });
-    return ended->waitFor(ms);
 }
 
 void StoreConnection::setLinkObserver(LinkObserver observer) { m_observer = std::move(observer); }
@@ -277,17 +284,22 @@ void StoreConnection::executeAsync(const QString &sql, const QList<SqlParam> &pa
     auto held = std::make_shared<Held>();
     held->context = context;
     held->answer = std::move(answer);
-    auto work = [this, held, sql, params, rerun] {
+    auto work = [this, life = m_life, held, sql, params, rerun] {
+        if (!alive(*life))
+            return;
         try {
             held->result = m_link->execute(sql, params, rerun);
         } catch (...) {
             held->error = std::current_exception();
         }
+        const std::lock_guard lock(life->mutex);
+        if (!life->alive)
+            return;
         snapshot();
         QMetaObject::invokeMethod(
             m_home,
-            [held] {
-                if (held->context)
+            [held, life] {
+                if (alive(*life) && held->context)
                     held->answer(std::move(held->result), held->error);
             },
             Qt::QueuedConnection);

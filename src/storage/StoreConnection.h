@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class AppSettings;
 class QObject;
@@ -42,6 +43,8 @@ public:
 
     explicit StoreConnection(Threading threading = Threading::Caller);
     explicit StoreConnection(std::unique_ptr<StoreEngine> engine);
+    // Closes on the store's thread within a bound; a driver that never
+    // answers is left behind with its thread (the program is ending).
     ~StoreConnection();
     StoreConnection(const StoreConnection &) = delete;
     StoreConnection &operator=(const StoreConnection &) = delete;
@@ -59,9 +62,6 @@ public:
 
     void open();
     void close();
-    // The program's end: closes within the bound, or leaves the store's
-    // thread behind (a driver that never answers). False when it was left.
-    bool closeWithin(int ms);
     bool isConnected() const; // asks the engine, after the work before it
     bool linkBroken() const { return m_linkBroken; }
 
@@ -97,6 +97,8 @@ private:
     class StoreCall;
     StoreCall onStore(std::function<void(StoreLink &)> work);
     void callBlocking(const std::function<void(StoreLink &)> &work);
+    struct Life;
+    static bool alive(Life &life);
     void snapshot();
     void beginWait();
     void endWait();
@@ -110,6 +112,13 @@ private:
     LinkObserver m_observer;
     BusyObserver m_busyObserver;
     int m_waiting = 0; // awaited calls not answered yet
+    // Whether the connection is still there, for work and answers still on
+    // their way when it goes (a store that never answered at the end).
+    struct Life {
+        std::mutex mutex;  // held while work that ended touches the connection
+        bool alive = true;
+    };
+    std::shared_ptr<Life> m_life = std::make_shared<Life>();
     // What the connection's thread may read while the worker runs.
     std::atomic<bool> m_hasEngine{false};
     std::atomic<bool> m_linkBroken{false};

@@ -36,6 +36,7 @@ public:
     bool runPlain(const QString &name, std::function<void()> reaction, WhenBusy whenBusy = WhenBusy::Queue);
     bool busy() const { return !m_running.isEmpty() || !m_queue.empty(); }
     QString running() const { return m_running; }
+    int waiting() const { return int(m_queue.size()); }
     // The program's end: what waits is dropped and nothing new starts.
     void close();
     bool closed() const { return m_closed; }

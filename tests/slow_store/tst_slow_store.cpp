@@ -10,6 +10,7 @@
 #include "ui/Reactions.h"
 #include "ui/Widgets.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
@@ -151,6 +152,27 @@ private Q_SLOTS:
         QVERIFY(c.shown("ImgVerde"));
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Terminais WHERE Cod_Terminal = 7")).toInt(), 0);
         QVERIFY(c.messages().texts().isEmpty());
+    }
+
+    // The program's end with a statement the store never answers: the
+    // window goes, then the store's connection is left behind within its
+    // bound instead of holding the end for good.
+    void end_withTheStoreSilent_isBounded()
+    {
+        Counter c;
+        c.open();
+        c.sale(21);
+        c.key(Qt::Key_F5);
+        c.tick();
+        ObservedEngine &store = c.observeStore();
+        store.holdStatements();
+        c.sendTick();
+        QTRY_COMPARE(store.held(), 1);
+        QElapsedTimer clock;
+        clock.start();
+        c.stop(); // window first, store last, as the program ends
+        QVERIFY2(clock.elapsed() < 9000, qPrintable(QString::number(clock.elapsed())));
+        // The held statement is never let through: its thread stays behind.
     }
 };
 

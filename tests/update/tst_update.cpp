@@ -1,5 +1,7 @@
 #include "tst_update.h"
 
+#include <QCoroTimer>
+
 #include "UpdateScene.h"
 
 #include "app/Application.h"
@@ -217,6 +219,28 @@ void UpdateCheckTest::decisions()
     QCOMPARE(scene.server.requests(packagePath), 0);
     QVERIFY(!QFileInfo::exists(scene.stageFolder()));
     QVERIFY(scene.log.isEmpty());
+}
+
+// An offer arriving while a reaction waits (on the store, say) opens nothing
+// until that reaction has ended; then the dialog comes up.
+void UpdateCheckTest::offer_waitsForTheRunningReaction()
+{
+    UpdateScene scene;
+    scene.publish(newer());
+    bool released = false;
+    scene.gate.run(QStringLiteral("waiting"), [&released]() -> QCoro::Task<> {
+        while (!released)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    });
+    scene.reactions->start();
+    QTRY_COMPARE(scene.gate.waiting(), 1); // the offer, in line
+    QVERIFY(QApplication::activeModalWidget() != &scene.form2);
+    QVERIFY(!scene.form2.isVisible());
+    released = true;
+    QTRY_VERIFY(scene.form2.isVisible());
+    scene.form2.fields().BtnCancelar->click();
+    QTRY_VERIFY(!scene.component().Busy());
+    QVERIFY(!QFileInfo::exists(scene.stageFolder()));
 }
 
 void UpdateCheckTest::secondCheck_marksOnlyItsOwnFlags()

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void staged_startsTheUpdaterWithoutAComparison();
     void staged_tampered_isDiscarded();
     void twoSignIns_twoChecks();
+    void offer_waitsForTheRunningReaction();
 };
 
 // The updater program on a scratch install folder, and the tools around it.
