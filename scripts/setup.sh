@@ -16,6 +16,8 @@ PACKAGES=(
     # PDF checks, a display for screenshots, small local servers
     libsqliteodbc sqlite3 cups cups-client cups-daemon poppler-utils xvfb xauth imagemagick
     fonts-dejavu-core fonts-liberation2 python3
+    # the counter soak: a window manager, keys and clicks as a person sends them
+    openbox xdotool x11-utils
 )
 
 if [ "$(id -u)" -ne 0 ]; then
