@@ -89,9 +89,15 @@ problems=0
 declare -A seen
 count() { seen[$1]=$((${seen[$1]:-0} + 1)); }
 shot() { import -window root "$SHOTS/$(printf %02d "$problems")-$1.png" 2>/dev/null || true; }
+# Where the keys go now: the window with the X focus, and the main window.
+focus() {
+    local f
+    f=$(xdotool getwindowfocus 2>/dev/null || echo none)
+    echo "focus $f \"$(xdotool getwindowname "$f" 2>/dev/null || true)\", window $(main_window 2>/dev/null || echo none)"
+}
 fail() {
     problems=$((problems + 1))
-    echo "  ! $*"
+    echo "  ! $* [$(focus)]"
     shot "$(echo "$*" | tr -c 'A-Za-z0-9' '-' | cut -c1-60)"
 }
 # wait_for <seconds> <command...>: true as soon as the command succeeds.
@@ -132,8 +138,8 @@ other_windows() {
     main=$(main_window || true)
     for w in $(windows); do [ "$w" = "$main" ] || echo "$w"; done
 }
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 named_window() { xdotool search --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -1 | grep .; }
-no_named_window() { ! named_window "$1" >/dev/null; }
 # Keys go to whatever has the focus, as a keyboard's do.
 key() { xdotool key --delay 80 "$@"; }
 # A click at a point of the main window (its own coordinates).
@@ -154,8 +160,6 @@ changed_from() {
     diff=$(compare -metric AE "$1" "$work/now.png" null: 2>&1 || true)
     [ "${diff%%.*}" -gt 3000 ] 2>/dev/null
 }
-
-changed_or_other() { [ -n "$(other_windows)" ] || changed_from "$1"; }
 
 sign_in() {
     xdotool type --delay 60 "$OPERATOR"
@@ -190,18 +194,23 @@ check_f6() {
         fail "F6 did nothing after $after"
     fi
 }
-# F12: the sequence search comes up; Esc closes it.
+# F12: the sequence search comes up beside the window; its "Fechar" closes it.
 check_f12() {
-    window_png "$work/before.png"
     key F12
-    if wait_for 5 changed_or_other "$work/before.png"; then
+    if wait_for 5 eval '[ -n "$(other_windows)" ]'; then
         count "F12 after $after"
+        local side
+        side=$(other_windows | head -1)
+        sleep 1
+        xdotool mousemove --window "$side" $(($(xwininfo -id "$side" | sed -n 's/ *Width: //p') - 50)) 20 click 1
+        if wait_for 5 eval "! viewable $side"; then
+            after="the sequence search"
+        else
+            fail "\"Fechar\" did not close the sequence search"
+        fi
     else
         fail "F12 did nothing after $after"
     fi
-    key Escape
-    sleep 0.5
-    [ -z "$(other_windows)" ] || key Escape
 }
 # F4: the closing confirmation; Esc keeps the program.
 check_f4() {
@@ -259,16 +268,22 @@ finalize() {
         "$pause" "$n"
     elif [ "$preview" = 1 ]; then
         if wait_for 20 named_window "Visualizar" >/dev/null; then
+            local preview_window
+            preview_window=$(named_window "Visualizar")
             sleep 0.5
             key Escape # to the preview, which has the focus
-            wait_for 5 no_named_window "Visualizar" || fail "round $n: Esc did not close the preview"
-            count "finalization with preview"
-            after="a preview closed by Esc"
+            if wait_for 5 eval "! viewable $preview_window"; then
+                count "finalization with preview"
+                after="a preview closed by Esc"
+            else
+                fail "round $n: Esc did not close the preview"
+            fi
         else
             fail "round $n: no preview"
         fi
     else
         if wait_for 30 is jobs $((expected_jobs + 1)); then
+            expected_jobs=$((expected_jobs + 1))
             count "finalization printed directly"
             after="a direct print"
         else
@@ -279,7 +294,7 @@ finalize() {
     [ "$(attendances)" = $((before + 1)) ] || fail "round $n: $(($(attendances) - before)) attendances for one finalization"
     [ "$clicks" = 1 ] || count "double click on FINALIZAR"
     echo "round $n: attendance $numero, $sales new sale(s), $clicks click(s), $after"
-    if [ "$preview" = 0 ] && [ "$(jobs)" -gt "$expected_jobs" ]; then
+    if [ "$after" = "a direct print" ] || [ -n "$pause" ]; then
         compare_job "$numero" "$(newest_job)" "round $n"
     fi
     check_jobs "round $n"
@@ -295,7 +310,11 @@ sign_out_during_print() {
     sleep 3
     [ "$(terminal_rows)" = 1 ] || fail "round $n: signed out in the middle of a print"
     cupsenable "$QUEUE"
-    wait_for 30 is jobs $((expected_jobs + 1)) || fail "round $n: the held job never printed"
+    if wait_for 30 is jobs $((expected_jobs + 1)); then
+        expected_jobs=$((expected_jobs + 1))
+    else
+        fail "round $n: the held job never printed"
+    fi
     after="a print with a sign-out waiting"
     if wait_for 10 is terminal_rows 0; then
         count "sign-out held during a print"
@@ -321,6 +340,7 @@ reprint() {
     sleep 1
     click 170 136 2 # "Reimpressão", twice
     if wait_for 30 is jobs $((expected_jobs + 1)); then
+        expected_jobs=$((expected_jobs + 1))
         sleep 4 # a second report would follow the first one's job
         count "reprint by double click"
         after="a reprint"
@@ -344,9 +364,12 @@ outage() {
     window_png "$SHOTS/outage.png" || true
     for f in "$STORE" "$STORE-wal" "$STORE-shm"; do [ ! -e "$f.away" ] || mv "$f.away" "$f"; done
     # A message about the lost store, if one came up, is answered.
+    sleep 4 # a poll on the store that is back
     [ -z "$(other_windows)" ] || key Return
     count "store outage"
     after="a store outage"
+    # Signing out needs the store again.
+    check_f6
 }
 
 end_program() {
@@ -372,7 +395,7 @@ echo "counter soak: $BUILD, $ROUNDS rounds ($direct printed directly), queue $QU
 
 after_keys() { # round: one of F6, F12, F4 after its print
     case $(($1 % 3)) in
-    1) check_f6 ;;
+    1) check_f5 && check_f6 ;;
     2) check_f12 ;;
     0) check_f4 ;;
     esac
@@ -405,7 +428,7 @@ echo
 echo "counter soak: $((SECONDS - started)) s"
 required=("sign-in" "finalization printed directly" "finalization with preview" "double click on FINALIZAR"
     "rows compared" "reprint by double click" "store outage"
-    "F5 after a direct print" "F5 after a preview closed by Esc" "F5 after a reprint" "F5 after a store outage"
+    "F5 after a direct print" "F5 after a preview closed by Esc" "F5 after a reprint" "F6 after a store outage"
     "F6 after *" "F12 after *" "F4 after *" "F4 and Enter after *")
 for k in "${!seen[@]}"; do printf '  %-50s %s\n' "$k" "${seen[$k]}"; done | sort
 for pattern in "${required[@]}"; do
