@@ -139,7 +139,14 @@ other_windows() {
     for w in $(windows); do [ "$w" = "$main" ] || echo "$w"; done
 }
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
-named_window() { xdotool search --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -1 | grep .; }
+# A window of the program whose title starts with the text given.
+named_window() {
+    local w
+    for w in $(windows); do
+        [[ "$(xdotool getwindowname "$w" 2>/dev/null)" == "$1"* ]] && echo "$w" && return 0
+    done
+    return 1
+}
 # Keys go to whatever has the focus, as a keyboard's do.
 key() { xdotool key --delay 80 "$@"; }
 # A click at a point of the main window (its own coordinates).
@@ -277,6 +284,7 @@ finalize() {
                 after="a preview closed by Esc"
             else
                 fail "round $n: Esc did not close the preview"
+                after="a preview left open"
             fi
         else
             fail "round $n: no preview"
