@@ -6,7 +6,7 @@
 # Both are idempotent. Must run as root.
 set -eu
 
-QUEUES="MarvendoA MarvendoB Marvendo-Grupo"
+QUEUES="MarvendoA MarvendoB Marvendo-Grupo Marvendo-Soak"
 BACKEND=/usr/lib/cups/backend/marvendo-copy
 # A backend that always fails, for tests of print failures on queues of their own.
 FAILING_BACKEND=/usr/lib/cups/backend/marvendo-fail

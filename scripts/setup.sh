@@ -19,6 +19,8 @@ PACKAGES=(
     # the Debian package (scripts/package.sh): dependencies computed by
     # dpkg-shlibdeps, executables found by file, the menu entry checked
     dpkg-dev file desktop-file-utils
+    # the counter soak: a window manager, keys and clicks as a person sends them
+    openbox xdotool x11-utils
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -39,7 +39,7 @@ FLAGS=(
 # What CMake compiles on Windows: src/ (the _win variants, not the _unix
 # ones, whatever folders appear) and tools/, less the Linux test drivers.
 mapfile -t SOURCES < <(cd "$ROOT" && find src tools -name '*.cpp' ! -name '*_unix.cpp' \
-    ! -path 'tools/faultdriver/*' ! -path 'tools/soak/*' | sort)
+    ! -path 'tools/faultdriver/*' | sort)
 
 LOGS=$(mktemp -d)
 trap 'rm -rf "$EXTRA" "$LOGS"' EXIT
