@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTimer>
 
 #include <cmath>
 
@@ -47,6 +48,9 @@ UpdateReactions::UpdateReactions(QProgressBar *progressBar, Form2 *form2, Log lo
                            QStringLiteral("Marvendo.inf")};
     EvAppUpdate1.PublicKey = UpdateSignature::effectiveKey(settings.updatePublicKey);
     EvAppUpdate1.TransferTimeoutMs = settings.updateTimeoutSeconds * 1000;
+    EvAppUpdate1.MinimumRateBytesPerSecond = settings.updateMinimumRate;
+    EvAppUpdate1.SlowGraceMs = settings.updateSlowGraceSeconds * 1000;
+    EvAppUpdate1.InfoDeadlineMs = settings.updateInfoDeadlineSeconds * 1000;
     EvAppUpdate1.UpdaterLogFile = DataPaths::root() + QStringLiteral("marvendo-updater.log");
 
     EvAppUpdate1.OnAppIsUpdated = [this] { EvAppUpdate1AppIsUpdated(); };
@@ -60,6 +64,8 @@ UpdateReactions::UpdateReactions(QProgressBar *progressBar, Form2 *form2, Log lo
     EvAppUpdate1.OnError = [this](EvUpdateError error) { EvAppUpdate1Error(error); };
     EvAppUpdate1.OnRequestLogout = [this] { EvAppUpdate1RequestLogout(); };
     EvAppUpdate1.OnLog = [this](const QString &line) { m_log(line); };
+    // Once the window runs: what the updater did while the module was closed.
+    QTimer::singleShot(0, this, [this] { EvAppUpdate1.ReadUpdaterResult(); });
 }
 
 QString UpdateReactions::errorHint(EvUpdateError error)
