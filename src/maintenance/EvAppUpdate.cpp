@@ -237,7 +237,8 @@ void EvAppUpdate::endTransfer(const QString &why)
     if (!m_reply || !m_endedBy.isEmpty())
         return;
     m_endedBy = why;
-    m_reply->abort();
+    // Queued: aborting inside the reply's own signal reports its error twice.
+    QMetaObject::invokeMethod(m_reply.data(), &QNetworkReply::abort, Qt::QueuedConnection);
 }
 
 // The next block of the running transfer, refused past the cap.

@@ -64,6 +64,9 @@ bool install(const QString &fresh, const QString &current, const QString &previo
         ::unlink(keep.constData());
         return false;
     }
+    // A rename between two names of one file does nothing: previous was
+    // already this version (an earlier run stopped after keeping it).
+    ::unlink(keep.constData());
     if (step)
         step("previous-kept");
     if (::rename(QFile::encodeName(fresh).constData(), cur.constData()) != 0) {

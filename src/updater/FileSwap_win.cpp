@@ -62,6 +62,7 @@ bool install(const QString &fresh, const QString &current, const QString &previo
         DeleteFileW(native(keep));
         return false;
     }
+    DeleteFileW(native(keep));
     if (step)
         step("previous-kept");
     if (!move(fresh, current)) {

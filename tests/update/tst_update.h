@@ -17,6 +17,10 @@ private Q_SLOTS:
     void progress();
     void refusals_data();
     void refusals();
+    void signedRollback_isOffered();
+    void refusedRelease_notOfferedUntilTheFileChanges();
+    void settings_noLimitMeansTheDefault_data();
+    void settings_noLimitMeansTheDefault();
     void staged_startsTheUpdaterWithoutAComparison();
     void staged_tampered_isDiscarded();
     void twoSignIns_twoChecks();
@@ -31,6 +35,17 @@ private Q_SLOTS:
     void newExecutableThatDoesNotRun_isRolledBack_data();
     void newExecutableThatDoesNotRun_isRolledBack();
     void tamperedStage_isRefused();
+    void killedAtEachStep_resumes_data();
+    void killedAtEachStep_resumes();
+    void twoUpdaters_oneInstalls();
+    void secondSignIn_afterAccepting_oneUpdater();
+    void olderThanInstalled_isRefused_signedRollbackInstalled();
+    void selfCheckFails_rolledBack_moduleTold_data();
+    void selfCheckFails_rolledBack_moduleTold();
+    void installed_firstStartRecorded();
+    void releaseCarriesTheUpdater_installedBeforeItRuns();
+    void releaseCarriesABrokenUpdater_theInstalledOneSwaps();
     void module_answersVersion();
+    void module_selfCheck_passesAndWritesNothing();
     void keygen_privateKeyForItsOwnerOnly();
 };
