@@ -1,5 +1,5 @@
 #include "app/Application.h"
-#include "maintenance/SelfCheck.h"
+#include "maintenance/StartGuard.h"
 #include "maintenance/Version.h"
 
 #include <cstdio>
@@ -15,7 +15,8 @@ int main(int argc, char *argv[])
         std::puts("--self-check");
         return 0;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--self-check") == 0)
-        return SelfCheck::run(argc, argv);
+    // --self-check, and a new version that never reached its window.
+    if (const int code = StartGuard::beforeStart(argc, argv); code >= 0)
+        return code;
     return Application::run(argc, argv);
 }

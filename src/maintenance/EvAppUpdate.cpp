@@ -103,10 +103,11 @@ void EvAppUpdate::ReadUpdaterResult()
             OnLog(QStringLiteral("Atualizador: ") + QString::fromUtf8(line.trimmed()));
 
     const QString firstStart = Staging::firstStartFile(executable());
-    const QList<QByteArray> installed = readSmall(firstStart).trimmed().split('\n');
-    if (QString::fromUtf8(installed.last().trimmed()) != GetCurrentVersion())
+    const QList<QByteArray> installed = readSmall(firstStart).split('\n');
+    if (QString::fromUtf8(installed.first().trimmed()) != GetCurrentVersion())
         return;
     QFile::remove(firstStart);
+    QFile::remove(Staging::startAttemptsFile(executable()));
     const QString line = QStringLiteral("Primeiro início da versão %1 depois da atualização.").arg(GetCurrentVersion());
     if (!UpdaterLogFile.isEmpty()) {
         QFile log(UpdaterLogFile);

@@ -48,6 +48,11 @@ QString firstStartFile(const QString &installedExe)
     return QFileInfo(installedExe).absolutePath() + QStringLiteral("/Atualizacao.primeiro-inicio");
 }
 
+QString startAttemptsFile(const QString &installedExe)
+{
+    return QFileInfo(installedExe).absolutePath() + QStringLiteral("/Atualizacao.inicios");
+}
+
 QString updaterLockFile(const QString &installedExe)
 {
     return QFileInfo(installedExe).absolutePath() + QStringLiteral("/Atualizacao.lock");

@@ -24,6 +24,8 @@ QString resultFile(const QString &installedExe);
 QString refusedFile(const QString &installedExe);
 // The version the updater installed, until the module's first start of it.
 QString firstStartFile(const QString &installedExe);
+// How many starts of that version have not reached the window yet.
+QString startAttemptsFile(const QString &installedExe);
 // Held by the updater for its whole run.
 QString updaterLockFile(const QString &installedExe);
 QString updaterFileName();

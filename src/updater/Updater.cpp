@@ -125,6 +125,50 @@ int Updater::run()
     return install(*parsed.info);
 }
 
+int Updater::rollBack()
+{
+    const Args &a = m_args;
+    m_log.line(QStringLiteral("Atualizador iniciado para devolver a versão anterior de %1 (módulo pid %2).")
+                   .arg(a.executable)
+                   .arg(a.pid));
+    QLockFile lock(Staging::updaterLockFile(a.executable));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        m_log.line(QStringLiteral("Outro atualizador já está em execução para %1; este terminou sem alterar nada.")
+                       .arg(QFileInfo(a.executable).absolutePath()));
+        return AnotherUpdater;
+    }
+    FileSwap::waitForEnd(a.pid);
+    QFile markFile(Staging::firstStartFile(a.executable));
+    const QList<QByteArray> mark = markFile.open(QIODevice::ReadOnly) ? markFile.read(4096).split('\n')
+                                                                       : QList<QByteArray>();
+    markFile.close();
+    const QString failed = QString::fromUtf8(mark.value(0).trimmed());
+    const QString previous = previousOf(a.executable);
+    const Answer installed = version(a.executable);
+    QString why;
+    if (failed.isEmpty() || !installed.ok || installed.version != failed || !QFileInfo::exists(previous)) {
+        m_log.line(QStringLiteral("Nada a devolver: a versão instalada não é a que falhou ao iniciar."));
+        return Refused;
+    }
+    if (!FileSwap::restore(previous, a.executable, &why)) {
+        tell(QStringLiteral("A versão %1 não abriu a janela e a versão anterior não pôde ser restaurada: %2")
+                 .arg(failed, why));
+        return Refused;
+    }
+    QFile::remove(Staging::firstStartFile(a.executable));
+    QFile::remove(Staging::startAttemptsFile(a.executable));
+    const QByteArray infoHash = mark.value(1).trimmed();
+    if (!infoHash.isEmpty()) {
+        QFile refused(Staging::refusedFile(a.executable));
+        if (refused.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            refused.write(infoHash + '\n');
+    }
+    tell(QStringLiteral("A versão %1 não abriu a janela depois de instalada; a versão anterior foi restaurada.")
+             .arg(failed));
+    return Installed;
+}
+
 int Updater::install(const UpdateInfo &info)
 {
     const Args &a = m_args;
@@ -182,7 +226,12 @@ int Updater::install(const UpdateInfo &info)
     reached("checked");
 
     QFile::remove(Staging::refusedFile(a.executable));
-    appendLine(Staging::firstStartFile(a.executable), info.version);
+    // Until the module's first start of it: the version and its release.
+    QFile::remove(Staging::startAttemptsFile(a.executable));
+    QFile mark(Staging::firstStartFile(a.executable));
+    if (mark.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        mark.write(info.version.toUtf8() + '\n' + info.fileHash + '\n');
+    mark.close();
     tell(QStringLiteral("Atualizado para %1; a versão anterior ficou em %2.").arg(info.version, previous));
     reached("told");
     Staging::discard(a.stageFolder);

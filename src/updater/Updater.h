@@ -26,6 +26,9 @@ public:
 
     Updater(const Args &args, const UpdaterLog &log) : m_args(args), m_log(log) {}
     int run();
+    // A newly installed version that never reached its window: the
+    // previous one goes back (started by the module's start guard).
+    int rollBack();
 
     static QString previousOf(const QString &executable) { return executable + QStringLiteral(".anterior"); }
 

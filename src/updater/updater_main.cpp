@@ -7,10 +7,19 @@
 
 #include <cstdio>
 
+#ifndef Q_OS_WIN
+#include <csignal>
+#endif
+
 // marvendo-updater --pid PID --exe INSTALLED --stage FOLDER [--key BASE64] --log FILE
 // marvendo-updater --version
 int main(int argc, char *argv[])
 {
+#ifndef Q_OS_WIN
+    // Its standard error is the module's, often a pipe closed when the
+    // module ends: a line written there must not end the swap.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     QCoreApplication app(argc, argv);
     // The module checks a new updater it is given before putting it in place.
     if (argc == 2 && qstrcmp(argv[1], "--version") == 0) {
@@ -28,9 +37,18 @@ int main(int argc, char *argv[])
     const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("Chave pública Ed25519 (base64)."),
                                  QStringLiteral("base64"));
     const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Arquivo de registro."), QStringLiteral("file"));
-    parser.addOptions({pid, exe, stage, key, log});
+    const QCommandLineOption rollback(QStringLiteral("rollback"),
+                                      QStringLiteral("Devolve a versão anterior de uma versão que não iniciou."));
+    parser.addOptions({pid, exe, stage, key, log, rollback});
     parser.addHelpOption();
     parser.process(app);
+    if (parser.isSet(rollback) && parser.isSet(exe)) {
+        Updater::Args args;
+        args.pid = parser.value(pid).toLongLong();
+        args.executable = parser.value(exe);
+        const UpdaterLog logFile(parser.value(log));
+        return Updater(args, logFile).rollBack();
+    }
     // A build with a compiled-in key trusts that key alone.
     const QByteArray compiled = UpdateSignature::compiledInKey();
     if (!parser.isSet(exe) || !parser.isSet(stage) || (compiled.isEmpty() && !parser.isSet(key))) {

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void selfCheckFails_rolledBack_moduleTold_data();
     void selfCheckFails_rolledBack_moduleTold();
     void installed_firstStartRecorded();
+    void newVersionNeverReachingItsWindow_isHandedBack();
     void releaseCarriesTheUpdater_installedBeforeItRuns();
     void releaseCarriesABrokenUpdater_theInstalledOneSwaps();
     void module_answersVersion();

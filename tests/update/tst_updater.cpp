@@ -404,3 +404,48 @@ void UpdaterTest::releaseCarriesABrokenUpdater_theInstalledOneSwaps()
     QTRY_VERIFY(QFileInfo::exists(scene.updaterArgsFile()));
     QVERIFY(scene.log.join('\n').contains(QStringLiteral("o atual fará a troca")));
 }
+
+void UpdaterTest::newVersionNeverReachingItsWindow_isHandedBack()
+{
+    // The real module and updater in a scratch install folder, the mark of
+    // the version just installed, and a display it cannot open: every
+    // start dies before its window.
+    QTemporaryDir dir;
+    const QString install = dir.filePath(QStringLiteral("install"));
+    QDir().mkpath(install);
+    const QString exe = install + QStringLiteral("/marvendo");
+    QVERIFY(QFile::copy(QStringLiteral(MARVENDO_PROGRAM), exe));
+    QVERIFY(QFile::copy(QStringLiteral(UPDATER_PROGRAM), install + QStringLiteral("/marvendo-updater")));
+    UpdateScene::writeExe(exe + QStringLiteral(".anterior"), {QStringLiteral("V. 1.4.1.0"), 4096, {}, {}});
+    auto write = [](const QString &file, const QByteArray &text) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(Staging::firstStartFile(exe), currentVersionText().toUtf8() + "\nfeedbeef\n");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    QProcess module;
+    module.setProcessEnvironment(env);
+    for (int start = 1; start <= 2; ++start) {
+        module.start(exe, QStringList());
+        QVERIFY(module.waitForFinished(30000));
+        QVERIFY(module.exitStatus() == QProcess::CrashExit || module.exitCode() != 0);
+        QCOMPARE(readAll(Staging::startAttemptsFile(exe)).trimmed().toInt(), start);
+        QCOMPARE(versionOf(exe), currentVersionText().toUtf8());
+    }
+    // The third start hands the version back instead of dying again.
+    module.start(exe, QStringList());
+    QVERIFY(module.waitForFinished(30000));
+    QCOMPARE(module.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(module.exitCode(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(readAll(Staging::resultFile(exe)).contains("não abriu a janela depois de instalada"), 20000);
+    QTRY_VERIFY(!QFileInfo::exists(Staging::updaterLockFile(exe)));
+    QCOMPARE(versionOf(exe), QByteArray("V. 1.4.1.0"));
+    QCOMPARE(readAll(Staging::refusedFile(exe)), QByteArray("feedbeef\n"));
+    QVERIFY(!QFileInfo::exists(Staging::firstStartFile(exe)));
+    QVERIFY(!QFileInfo::exists(Staging::startAttemptsFile(exe)));
+}
