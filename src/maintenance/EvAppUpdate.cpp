@@ -172,7 +172,8 @@ void EvAppUpdate::resumeStaged()
 QNetworkReply *EvAppUpdate::get(const QString &url, qint64 cap, int deadlineMs)
 {
     QNetworkRequest request{QUrl(url)};
-    request.setTransferTimeout(TransferTimeoutMs);
+    // Zero would mean no time-out at all.
+    request.setTransferTimeout(TransferTimeoutMs > 0 ? TransferTimeoutMs : 30000);
     m_aborted = false;
     m_endedBy.clear();
     m_cap = cap;
