@@ -30,7 +30,10 @@ QString defaultUpdater()
 
 int httpStatus(QNetworkReply *reply) { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
 
-bool followedRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+bool followedRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 QByteArray readSmall(const QString &file)
 {
@@ -194,9 +197,10 @@ QNetworkReply *EvAppUpdate::get(const QString &url, qint64 cap, int deadlineMs)
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this, reply = m_reply.data()] {
         const int status = httpStatus(reply);
         if (status != 0 && (status < 200 || status > 299) && !followedRedirect(status))
-            endTransfer(QStringLiteral("o servidor respondeu HTTP %1 em %2; a transferência foi encerrada sem ler a resposta")
-                            .arg(status)
-                            .arg(reply->url().toString()));
+            endTransfer(
+                QStringLiteral("o servidor respondeu HTTP %1 em %2; a transferência foi encerrada sem ler a resposta")
+                    .arg(status)
+                    .arg(reply->url().toString()));
     });
     m_watch->start();
     return m_reply;
@@ -414,7 +418,8 @@ void EvAppUpdate::packageData()
     if (!readBlock(&block) || block.isEmpty())
         return;
     if (m_package.write(block) != block.size()) {
-        endTransfer(QStringLiteral("não foi possível gravar %1: %2").arg(m_package.fileName(), m_package.errorString()));
+        endTransfer(
+            QStringLiteral("não foi possível gravar %1: %2").arg(m_package.fileName(), m_package.errorString()));
         return;
     }
     m_received += block.size();
@@ -499,8 +504,9 @@ void EvAppUpdate::stageAndHandOver()
         const QString package = work + m_info.updaterFileName;
         if (QFileInfo(package).size() != m_info.updaterPkgSize
             || UpdatePackage::sha256(package) != m_info.updaterSha256) {
-            refuseRelease(ueApplicationFile,
-                          QStringLiteral("pacote do atualizador recusado: %1 não é o assinado").arg(m_info.updaterFileName));
+            refuseRelease(
+                ueApplicationFile,
+                QStringLiteral("pacote do atualizador recusado: %1 não é o assinado").arg(m_info.updaterFileName));
             return;
         }
     }
@@ -548,15 +554,16 @@ void EvAppUpdate::installNewUpdater(const QString &stage, const UpdateInfo &info
         return;
     const QFileInfo target(UpdaterProgram);
     const QString fresh =
-        target.absolutePath() + QStringLiteral("/.%1.novo-%2").arg(target.fileName()).arg(QCoreApplication::applicationPid());
+        target.absolutePath()
+        + QStringLiteral("/.%1.novo-%2").arg(target.fileName()).arg(QCoreApplication::applicationPid());
     QString why;
     QByteArray hash;
     auto log = [this](const QString &line) {
         if (OnLog)
             OnLog(QStringLiteral("Atualização: ") + line);
     };
-    if (!UpdatePackage::unpack(stage + info.updaterFileName, {info.updaterPkgSize, info.updaterSha256, info.updaterSize},
-                               fresh, &why, &hash)) {
+    if (!UpdatePackage::unpack(stage + info.updaterFileName,
+                               {info.updaterPkgSize, info.updaterSha256, info.updaterSize}, fresh, &why, &hash)) {
         QFile::remove(fresh);
         log(QStringLiteral("o novo atualizador não foi instalado (%1); o atual fará a troca").arg(why));
         return;

@@ -36,14 +36,14 @@ public:
     // 1: the executable's path; 2: the current-version text; 3: the server's
     // base address; 4: the information file's name.
     QStringList Params;
-    QByteArray PublicKey; // base64 Ed25519; empty: nothing installs
-    int TransferTimeoutMs = 30000;         // no byte for this long ends a transfer
-    int MinimumRateBytesPerSecond = 1024;  // slower than this ...
-    int SlowGraceMs = 60000;               // ... for this long ends a transfer
-    int InfoDeadlineMs = 20000;            // the information file's whole transfer
-    qint64 MaxPackageBytes = 512LL << 20;  // when PkgSize does not say
-    QString UpdaterProgram; // default: marvendo-updater beside the running program
-    QString UpdaterLogFile; // where the updater writes what it did
+    QByteArray PublicKey;                 // base64 Ed25519; empty: nothing installs
+    int TransferTimeoutMs = 30000;        // no byte for this long ends a transfer
+    int MinimumRateBytesPerSecond = 1024; // slower than this ...
+    int SlowGraceMs = 60000;              // ... for this long ends a transfer
+    int InfoDeadlineMs = 20000;           // the information file's whole transfer
+    qint64 MaxPackageBytes = 512LL << 20; // when PkgSize does not say
+    QString UpdaterProgram;               // default: marvendo-updater beside the running program
+    QString UpdaterLogFile;               // where the updater writes what it did
 
     // Starts a check and returns at once; the outcome arrives as events.
     void Execute();

@@ -66,8 +66,7 @@ int run(int argc, char *argv[])
     check(!QSslSocket::availableBackends().isEmpty() && QSslSocket::supportsSsl(),
           QStringLiteral("TLS do Qt Network (%1)").arg(QSslSocket::activeBackend()));
     check(CryptoLibrary::get() != nullptr, QStringLiteral("libcrypto %1").arg(CryptoLibrary::loadError()).trimmed());
-    check(ArchiveLibrary::get() != nullptr,
-          QStringLiteral("libarchive %1").arg(ArchiveLibrary::loadError()).trimmed());
+    check(ArchiveLibrary::get() != nullptr, QStringLiteral("libarchive %1").arg(ArchiveLibrary::loadError()).trimmed());
 
     if (!problems.isEmpty()) {
         std::fprintf(stderr, "%s: autoteste falhou: %s\n", qPrintable(currentVersionText()),

@@ -73,10 +73,10 @@ int beforeStart(int argc, char *argv[])
         return -1;
     }
     const QString updater = QFileInfo(exe).absolutePath() + QLatin1Char('/') + Staging::updaterFileName();
-    const bool started = QProcess::startDetached(
-        updater, {QStringLiteral("--rollback"), QStringLiteral("--pid"), QString::number(ownPid()),
-                  QStringLiteral("--exe"), exe, QStringLiteral("--log"),
-                  DataPaths::root() + QStringLiteral("marvendo-updater.log")});
+    const bool started = QProcess::startDetached(updater, {QStringLiteral("--rollback"), QStringLiteral("--pid"),
+                                                           QString::number(ownPid()), QStringLiteral("--exe"), exe,
+                                                           QStringLiteral("--log"),
+                                                           DataPaths::root() + QStringLiteral("marvendo-updater.log")});
     std::fprintf(stderr, "%s não abriu a janela em %d inícios; %s\n", qPrintable(currentVersionText()), failed,
                  started ? "o atualizador vai restaurar a versão anterior. Execute o módulo novamente."
                          : "o atualizador não pôde ser iniciado.");

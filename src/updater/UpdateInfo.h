@@ -20,7 +20,7 @@ struct UpdateInfo {
     QByteArray sha256;    // lower-case hex of the package
     QByteArray signature; // raw signature bytes; empty when the line is missing
     QString informations;
-    QByteArray signedText; // FileName, Version, Size, PkgSize, Datetime, Sha256 lines as served
+    QByteArray signedText;    // FileName, Version, Size, PkgSize, Datetime, Sha256 lines as served
     QByteArray fileSignature; // raw; empty when the line is missing
     QByteArray wholeText;     // the file as served without its FileSignature line
     QByteArray fileHash;      // lower-case hex SHA-256 of the file as served

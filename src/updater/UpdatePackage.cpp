@@ -90,7 +90,8 @@ bool unpack(const QString &packagePath, const Expected &expected, const QString 
         return false;
     }
     if (expected.pkgSize > 0 && package.size() != expected.pkgSize) {
-        setError(error, QStringLiteral("o pacote tem %1 bytes; PkgSize diz %2").arg(package.size()).arg(expected.pkgSize));
+        setError(error,
+                 QStringLiteral("o pacote tem %1 bytes; PkgSize diz %2").arg(package.size()).arg(expected.pkgSize));
         return false;
     }
     const QByteArray bytes = package.readAll();

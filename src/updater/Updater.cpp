@@ -140,8 +140,8 @@ int Updater::rollBack()
     }
     FileSwap::waitForEnd(a.pid);
     QFile markFile(Staging::firstStartFile(a.executable));
-    const QList<QByteArray> mark = markFile.open(QIODevice::ReadOnly) ? markFile.read(4096).split('\n')
-                                                                       : QList<QByteArray>();
+    const QList<QByteArray> mark =
+        markFile.open(QIODevice::ReadOnly) ? markFile.read(4096).split('\n') : QList<QByteArray>();
     markFile.close();
     const QString failed = QString::fromUtf8(mark.value(0).trimmed());
     const QString previous = previousOf(a.executable);

@@ -34,7 +34,7 @@ public:
 
     struct Answer {
         bool ok = false;
-        QString version;  // first line of --version
+        QString version;        // first line of --version
         bool selfCheck = false; // the program offers --self-check
         QString why;
     };

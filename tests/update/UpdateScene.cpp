@@ -121,9 +121,10 @@ void UpdateScene::publish(const ScriptExe &exe, const QStringList &options)
     writeExe(file, exe);
     int code = -1;
     runProgram(QStringLiteral(PUBLISH_PROGRAM),
-               QStringList{QStringLiteral("publish"), QStringLiteral("--key"), privateKeyFile(), QStringLiteral("--exe"), file,
-                QStringLiteral("--version"), exe.version, QStringLiteral("--info"), path(QStringLiteral("info.txt")),
-                QStringLiteral("--out"), path(QStringLiteral("www/atualizacoes"))}
+               QStringList{QStringLiteral("publish"), QStringLiteral("--key"), privateKeyFile(),
+                           QStringLiteral("--exe"), file, QStringLiteral("--version"), exe.version,
+                           QStringLiteral("--info"), path(QStringLiteral("info.txt")), QStringLiteral("--out"),
+                           path(QStringLiteral("www/atualizacoes"))}
                    + options,
                &code);
     if (code != 0)

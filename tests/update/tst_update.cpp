@@ -392,8 +392,8 @@ void UpdateCheckTest::refusals_data()
         << int(PackageEndlessError) << applicationFile << QStringLiteral("HTTP 500");
     QTest::newRow("information file dripped byte by byte")
         << int(InfoDrip) << controlFile << QStringLiteral("prazo de 2 s esgotado");
-    QTest::newRow("package dripped byte by byte") << int(PackageDrip) << applicationFile
-                                                  << QStringLiteral("lenta demais");
+    QTest::newRow("package dripped byte by byte")
+        << int(PackageDrip) << applicationFile << QStringLiteral("lenta demais");
     QTest::newRow("older signed release replayed")
         << int(OlderReplayed) << invalidControlFile << QStringLiteral("mais antiga que a atual");
     QTest::newRow("text edited after signing")
@@ -428,7 +428,8 @@ void UpdateCheckTest::refusals()
         QCOMPARE(scene.server.requests(packagePath), 0);
     // An error body is not read: what the server could push stays small.
     QVERIFY(scene.server.bytesSent(infoPath) + scene.server.bytesSent(packagePath) < 32 << 20);
-    const QStringList left = QDir(QFileInfo(scene.installedExe()).absolutePath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+    const QStringList left = QDir(QFileInfo(scene.installedExe()).absolutePath())
+                                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
     QVERIFY2(left.size() <= 2 && left.contains(QStringLiteral("marvendo")), qPrintable(left.join(QLatin1Char(' '))));
 }
 
@@ -495,8 +496,8 @@ void UpdateCheckTest::settings_noLimitMeansTheDefault()
     QTemporaryDir dir;
     QFile ini(dir.filePath(QStringLiteral("Marvendo.ini")));
     QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[Update]\nTimeoutSeconds=" + value + "\nMinimumRateBytesPerSecond=" + value + "\nSlowGraceSeconds="
-              + value + "\nInfoDeadlineSeconds=" + value + "\n");
+    ini.write("[Update]\nTimeoutSeconds=" + value + "\nMinimumRateBytesPerSecond=" + value
+              + "\nSlowGraceSeconds=" + value + "\nInfoDeadlineSeconds=" + value + "\n");
     ini.close();
     const AppSettings defaults;
     const AppSettings s = AppSettings::load(ini.fileName());

@@ -237,9 +237,10 @@ void UpdaterTest::killedAtEachStep_resumes()
     QCOMPARE(readAll(scene.installedExe()), fresh);
     QCOMPARE(readAll(previous(scene)), before);
     QVERIFY(!QFileInfo::exists(scene.stageFolder()));
-    QCOMPARE(installFolder(scene).join(QLatin1Char(' ')), (QStringList{QStringLiteral("Atualizacao.primeiro-inicio"),
-                                                QStringLiteral("Atualizacao.resultado"), QStringLiteral("marvendo"),
-                                                QStringLiteral("marvendo.anterior")}).join(QLatin1Char(' ')));
+    QCOMPARE(installFolder(scene).join(QLatin1Char(' ')),
+             (QStringList{QStringLiteral("Atualizacao.primeiro-inicio"), QStringLiteral("Atualizacao.resultado"),
+                          QStringLiteral("marvendo"), QStringLiteral("marvendo.anterior")})
+                 .join(QLatin1Char(' ')));
     if (swapped && step != "told")
         QVERIFY(updaterLog(scene).contains(QStringLiteral("troca interrompida")));
 }
@@ -277,7 +278,7 @@ void UpdaterTest::secondSignIn_afterAccepting_oneUpdater()
     const QString lockFile = Staging::updaterLockFile(scene.installedExe());
     // The updater waits for this process to end, holding the folder's lock.
     QTRY_VERIFY(QFileInfo::exists(lockFile));
-    scene.check(true); // a second sign-in of the same run
+    scene.check(true);     // a second sign-in of the same run
     scene.restartModule(); // and a module started again while it waits
     scene.check(true);
     QCOMPARE(scene.progressBar.toolTip(), QStringLiteral("Finalize o módulo e execute-o novamente."));
@@ -327,7 +328,9 @@ void UpdaterTest::selfCheckFails_rolledBack_moduleTold()
     UpdateScene scene;
     const QByteArray before = readAll(scene.installedExe());
     // Answers --version as a new version does, fails its self-check.
-    stage(scene, {newVersion, 8192, {},
+    stage(scene, {newVersion,
+                  8192,
+                  {},
                   "case \"$1\" in --version) printf 'V. 1.4.1.2\\n--self-check\\n' ;; *) " + selfCheck + " ;; esac\n"});
     QCOMPARE(runUpdater(scene, 0), 1);
     QCOMPARE(readAll(scene.installedExe()), before);
@@ -340,7 +343,7 @@ void UpdaterTest::selfCheckFails_rolledBack_moduleTold()
     scene.restartModule();
     QTRY_VERIFY(!scene.log.isEmpty());
     QVERIFY2(scene.log.first().startsWith(QStringLiteral("Atualizador: Atualização não instalada: a versão V. 1.4.1.2 "
-                                                        "não funcionou depois da troca")),
+                                                         "não funcionou depois da troca")),
              qPrintable(scene.log.first()));
     QVERIFY(!QFileInfo::exists(Staging::resultFile(scene.installedExe())));
     // And the same release is not offered again.
@@ -360,7 +363,8 @@ void UpdaterTest::installed_firstStartRecorded()
     scene.component().Params[1] = newVersion;
     QTRY_COMPARE(scene.log.size(), 2);
     QVERIFY(scene.log.at(0).startsWith(QStringLiteral("Atualizador: Atualizado para V. 1.4.1.2")));
-    QCOMPARE(scene.log.at(1), QStringLiteral("Atualização: Primeiro início da versão V. 1.4.1.2 depois da atualização."));
+    QCOMPARE(scene.log.at(1),
+             QStringLiteral("Atualização: Primeiro início da versão V. 1.4.1.2 depois da atualização."));
     QVERIFY(!QFileInfo::exists(Staging::firstStartFile(scene.installedExe())));
     QVERIFY(readAll(scene.component().UpdaterLogFile).contains("Primeiro início da versão V. 1.4.1.2"));
 }
@@ -371,9 +375,11 @@ void UpdaterTest::releaseCarriesTheUpdater_installedBeforeItRuns()
     // The new updater records that it was the one started.
     const QString newUpdater = scene.path(QStringLiteral("release/marvendo-updater"));
     QDir().mkpath(scene.path(QStringLiteral("release")));
-    UpdateScene::writeExe(newUpdater, {{}, 2048, {}, "case \"$1\" in --version) echo marvendo-updater ;; *) echo novo > '"
-                                                        + scene.path(QStringLiteral("new-updater-ran")).toUtf8()
-                                                        + "' ;; esac\n"});
+    UpdateScene::writeExe(newUpdater, {{},
+                                       2048,
+                                       {},
+                                       "case \"$1\" in --version) echo marvendo-updater ;; *) echo novo > '"
+                                           + scene.path(QStringLiteral("new-updater-ran")).toUtf8() + "' ;; esac\n"});
     scene.publish({newVersion, 8192, {}, {}}, {QStringLiteral("--updater"), newUpdater});
     QVERIFY(scene.infoLine("UpdaterSha256").size() > 20);
     const QByteArray oldUpdater = readAll(scene.component().UpdaterProgram);
@@ -442,7 +448,8 @@ void UpdaterTest::newVersionNeverReachingItsWindow_isHandedBack()
     QVERIFY(module.waitForFinished(30000));
     QCOMPARE(module.exitStatus(), QProcess::NormalExit);
     QCOMPARE(module.exitCode(), 3);
-    QTRY_VERIFY_WITH_TIMEOUT(readAll(Staging::resultFile(exe)).contains("não abriu a janela depois de instalada"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(readAll(Staging::resultFile(exe)).contains("não abriu a janela depois de instalada"),
+                             20000);
     QTRY_VERIFY(!QFileInfo::exists(Staging::updaterLockFile(exe)));
     QCOMPARE(versionOf(exe), QByteArray("V. 1.4.1.0"));
     QCOMPARE(readAll(Staging::refusedFile(exe)), QByteArray("feedbeef\n"));

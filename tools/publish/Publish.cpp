@@ -124,8 +124,8 @@ bool publish(const Release &r, QString *error)
         return false;
     const QFileDevice::Permissions readable =
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    return writeFile(QDir(r.outFolder).filePath(infoName()),
-                     UpdateInfoFile::withFileSignature(composed, fileSignature), readable, error);
+    return writeFile(QDir(r.outFolder).filePath(infoName()), UpdateInfoFile::withFileSignature(composed, fileSignature),
+                     readable, error);
 }
 
 } // namespace Publish
