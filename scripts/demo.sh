@@ -74,7 +74,7 @@ if [ "$UPDATE_DEMO" = 1 ]; then
         [ -d "$(dirname "$PROGRAM")/Atualizacao" ] || break
         sleep 1
     done
-    echo "Módulo instalado agora: $("$PROGRAM" --version)"
+    echo "Módulo instalado agora: $("$PROGRAM" --version | head -n 1)"
     read -r -p "Enter abre o módulo de novo (Ctrl+C encerra): " _ || exit 0
     XDG_DATA_HOME="$DEMO_HOME" XDG_CONFIG_HOME="$DEMO_HOME/config" "${run[@]}" "$PROGRAM"
 fi

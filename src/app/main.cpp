@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "maintenance/StartGuard.h"
 #include "maintenance/Version.h"
 #include "platform/DataPaths.h"
 #include "ui/Log.h"
@@ -83,7 +84,12 @@ int main(int argc, char *argv[])
         QStringLiteral("Usa esta pasta de dados em vez da padrão (parâmetros, Marvendo.ini, marvendo.log): "
                        "um segundo terminal de teste no mesmo computador."),
         QStringLiteral("pasta"));
-    const QList<QCommandLineOption> options{help, version, dataFolder};
+    const QCommandLineOption selfCheck(
+        QStringLiteral("self-check"),
+        QStringLiteral("Carrega o que um início real carrega (plug-ins, traduções, drivers, impressão, "
+                       "atualização), sem gravar nada, e termina com 0 quando tudo carregou: a atualização "
+                       "confere assim uma versão nova."));
+    const QList<QCommandLineOption> options{help, version, dataFolder, selfCheck};
     parser.addOptions(options);
     acceptQtOptions(parser);
 
@@ -101,9 +107,15 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (parser.isSet(version)) {
+        // The updater compares the first line; the second tells it that this
+        // version has --self-check.
         std::puts(currentVersionText().toUtf8().constData());
+        std::puts("--self-check");
         return 0;
     }
+    // --self-check, and a new version that never reached its window.
+    if (const int code = StartGuard::beforeStart(argc, argv); code >= 0)
+        return code;
     if (parser.isSet(dataFolder))
         DataPaths::setRoot(parser.value(dataFolder));
 

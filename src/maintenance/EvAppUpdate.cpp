@@ -6,8 +6,10 @@
 #include "updater/UpdatePackage.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -18,14 +20,12 @@
 namespace {
 
 constexpr qint64 maxInfoBytes = 1024 * 1024;
+// Qt Network's own buffer stays small: the body is read as it arrives.
+constexpr qint64 readBufferBytes = 256 * 1024;
 
 QString defaultUpdater()
 {
-#ifdef Q_OS_WIN
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/marvendo-updater.exe");
-#else
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/marvendo-updater");
-#endif
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + Staging::updaterFileName();
 }
 
 int httpStatus(QNetworkReply *reply) { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
@@ -39,6 +39,17 @@ bool installFolderWritable(const QString &executable)
     return writable;
 }
 
+bool followedRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+QByteArray readSmall(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.read(64 * 1024) : QByteArray();
+}
+
 } // namespace
 
 EvAppUpdate::EvAppUpdate(QObject *parent) : QObject(parent) { UpdaterProgram = defaultUpdater(); }
@@ -49,6 +60,10 @@ EvAppUpdate::~EvAppUpdate()
         m_reply->disconnect(this);
         m_reply->abort();
     }
+    if (m_package.isOpen())
+        m_package.close();
+    if (m_busy && !executable().isEmpty())
+        QDir(Staging::workFolder(executable())).removeRecursively();
 }
 
 QString EvAppUpdate::GetCurrentVersion() const { return Params.value(1); }
@@ -94,11 +109,44 @@ void EvAppUpdate::Abort()
     m_reply->abort();
 }
 
+void EvAppUpdate::ReadUpdaterResult()
+{
+    if (executable().isEmpty())
+        return;
+    const QString result = Staging::resultFile(executable());
+    const QByteArray text = readSmall(result);
+    QFile::remove(result);
+    for (const QByteArray &line : text.split('\n'))
+        if (!line.trimmed().isEmpty() && OnLog)
+            OnLog(QStringLiteral("Atualizador: ") + QString::fromUtf8(line.trimmed()));
+
+    const QString firstStart = Staging::firstStartFile(executable());
+    const QList<QByteArray> installed = readSmall(firstStart).split('\n');
+    if (QString::fromUtf8(installed.first().trimmed()) != GetCurrentVersion())
+        return;
+    QFile::remove(firstStart);
+    QFile::remove(Staging::startAttemptsFile(executable()));
+    const QString line = QStringLiteral("Primeiro início da versão %1 depois da atualização.").arg(GetCurrentVersion());
+    if (!UpdaterLogFile.isEmpty()) {
+        QFile log(UpdaterLogFile);
+        if (log.open(QIODevice::Append))
+            log.write((QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                       + QStringLiteral(" - ") + line)
+                          .toUtf8()
+                      + '\n');
+    }
+    if (OnLog)
+        OnLog(QStringLiteral("Atualização: ") + line);
+}
+
 void EvAppUpdate::start()
 {
-    if (!executable().isEmpty() && Staging::exists(executable())) {
-        resumeStaged();
-        return;
+    if (!executable().isEmpty()) {
+        Staging::removeStaleWorkFolders(executable());
+        if (Staging::exists(executable())) {
+            resumeStaged();
+            return;
+        }
     }
     const QUrl url(infoUrl(), QUrl::StrictMode);
     if (Params.size() < 4 || !url.isValid() || url.host().isEmpty()
@@ -110,16 +158,26 @@ void EvAppUpdate::start()
 }
 
 // A new executable waiting from an earlier check goes to the updater at
-// once, once what waits has been checked again.
+// once, once what waits has been checked again; never to a second updater.
 void EvAppUpdate::resumeStaged()
 {
     const QString folder = Staging::folder(executable());
+    if (m_handedOver || updaterWaiting()) {
+        if (OnLog)
+            OnLog(QStringLiteral("Atualização: o atualizador já aguarda o fim do módulo; nenhum outro foi iniciado."));
+        finish();
+        if (OnRequestLogout)
+            OnRequestLogout();
+        return;
+    }
     QString why;
-    if (!Staging::verify(folder, executable(), PublicKey, &why)) {
+    const std::optional<UpdateInfo> staged = Staging::verify(folder, executable(), PublicKey, &why);
+    if (!staged) {
         Staging::discard(folder);
         fail(ueUpdateError, QStringLiteral("a atualização preparada foi descartada: ") + why);
         return;
     }
+    installNewUpdater(folder, *staged);
     if (!startUpdater(&why)) {
         fail(ueUpdateError, why);
         return;
@@ -129,38 +187,127 @@ void EvAppUpdate::resumeStaged()
         OnRequestLogout();
 }
 
-QNetworkReply *EvAppUpdate::get(const QString &url)
+QNetworkReply *EvAppUpdate::get(const QString &url, qint64 cap, int deadlineMs)
 {
     QNetworkRequest request{QUrl(url)};
-    request.setTransferTimeout(TransferTimeoutMs);
+    // Zero would mean no time-out at all.
+    request.setTransferTimeout(TransferTimeoutMs > 0 ? TransferTimeoutMs : 30000);
     m_aborted = false;
+    m_endedBy.clear();
+    m_cap = cap;
+    m_deadlineMs = deadlineMs;
+    m_samples.clear();
+    m_clock.start();
     // Made at the first transfer: the window shows before any check.
     if (!m_net)
         m_net = new QNetworkAccessManager(this);
+    if (!m_watch) {
+        m_watch = new QTimer(this);
+        m_watch->setInterval(1000);
+        connect(m_watch, &QTimer::timeout, this, &EvAppUpdate::watchTransfer);
+    }
     m_reply = m_net->get(request);
+    m_reply->setReadBufferSize(readBufferBytes);
+    // An answer that is not a success is not read at all.
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this, reply = m_reply.data()] {
+        const int status = httpStatus(reply);
+        if (status != 0 && (status < 200 || status > 299) && !followedRedirect(status))
+            endTransfer(
+                QStringLiteral("o servidor respondeu HTTP %1 em %2; a transferência foi encerrada sem ler a resposta")
+                    .arg(status)
+                    .arg(reply->url().toString()));
+    });
+    m_watch->start();
     return m_reply;
+}
+
+// Once a second: the information file's deadline, and the minimum rate
+// over the last grace period (a server dripping a byte now and then stays
+// under the time-out between bytes).
+void EvAppUpdate::watchTransfer()
+{
+    if (!m_reply) {
+        m_watch->stop();
+        return;
+    }
+    const qint64 now = m_clock.elapsed();
+    if (m_deadlineMs > 0 && now > m_deadlineMs) {
+        endTransfer(QStringLiteral("prazo de %1 s esgotado para %2 (%3 bytes recebidos)")
+                        .arg(m_deadlineMs / 1000.0)
+                        .arg(m_reply->url().toString())
+                        .arg(m_received));
+        return;
+    }
+    m_samples.append({now, m_received});
+    if (MinimumRateBytesPerSecond <= 0 || SlowGraceMs <= 0 || now < SlowGraceMs)
+        return;
+    while (m_samples.size() > 1 && m_samples.at(1).first <= now - SlowGraceMs)
+        m_samples.removeFirst();
+    const auto [since, bytes] = m_samples.first();
+    const double seconds = (now - since) / 1000.0;
+    if (now - since >= SlowGraceMs && m_received - bytes < MinimumRateBytesPerSecond * seconds)
+        endTransfer(QStringLiteral("transferência lenta demais: %1 bytes em %2 s de %3 (mínimo %4 bytes/s)")
+                        .arg(m_received - bytes)
+                        .arg(seconds, 0, 'f', 0)
+                        .arg(m_reply->url().toString())
+                        .arg(MinimumRateBytesPerSecond));
+}
+
+void EvAppUpdate::endTransfer(const QString &why)
+{
+    if (!m_reply || !m_endedBy.isEmpty())
+        return;
+    m_endedBy = why;
+    // Queued: aborting inside the reply's own signal reports its error twice.
+    QMetaObject::invokeMethod(m_reply.data(), &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+// The next block of the running transfer, refused past the cap.
+bool EvAppUpdate::readBlock(QByteArray *block)
+{
+    QNetworkReply *reply = m_reply;
+    if (!reply || !reply->isOpen() || !m_endedBy.isEmpty())
+        return false;
+    *block = reply->read(m_cap - m_received + 1);
+    if (m_received + block->size() > m_cap) {
+        endTransfer(QStringLiteral("o servidor enviou mais de %1 bytes em %2").arg(m_cap).arg(reply->url().toString()));
+        return false;
+    }
+    return true;
 }
 
 QString EvAppUpdate::transferError(QNetworkReply *reply) const
 {
-    if (reply->error() == QNetworkReply::OperationCanceledError)
-        return QStringLiteral("tempo esgotado: %1 s sem resposta de %2")
+    if (!m_endedBy.isEmpty())
+        return m_endedBy;
+    const QString url = reply->url().toString();
+    if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
+        return QStringLiteral("tempo esgotado: %1 s sem dados de %2 (%3 bytes recebidos)")
             .arg(TransferTimeoutMs / 1000.0)
-            .arg(reply->url().toString());
+            .arg(url)
+            .arg(m_received);
     const int status = httpStatus(reply);
+    if (status >= 200 && status <= 299)
+        return QStringLiteral("a conexão com %1 foi encerrada no meio da transferência (%2 bytes recebidos; %3)")
+            .arg(url)
+            .arg(m_received)
+            .arg(reply->errorString());
     if (status != 0)
-        return QStringLiteral("HTTP %1 em %2").arg(status).arg(reply->url().toString());
-    return QStringLiteral("%1 (%2)").arg(reply->errorString(), reply->url().toString());
+        return QStringLiteral("HTTP %1 em %2").arg(status).arg(url);
+    return QStringLiteral("%1 (%2)").arg(reply->errorString(), url);
 }
 
 void EvAppUpdate::fetchInfo()
 {
     m_infoRaw.clear();
-    QNetworkReply *reply = get(infoUrl());
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-        m_infoRaw += reply->readAll();
-        if (m_infoRaw.size() > maxInfoBytes)
-            reply->abort();
+    m_received = 0;
+    QNetworkReply *reply = get(infoUrl(), maxInfoBytes, InfoDeadlineMs);
+    connect(reply, &QNetworkReply::readyRead, this, [this] {
+        QByteArray block;
+        if (readBlock(&block)) {
+            m_infoRaw += block;
+            m_received += block.size();
+        }
     });
     connect(reply, &QNetworkReply::finished, this, &EvAppUpdate::infoFinished);
 }
@@ -168,19 +315,19 @@ void EvAppUpdate::fetchInfo()
 void EvAppUpdate::infoFinished()
 {
     QNetworkReply *reply = m_reply;
+    QByteArray last;
+    if (readBlock(&last)) {
+        m_infoRaw += last;
+        m_received += last.size();
+    }
+    m_watch->stop();
     reply->deleteLater();
     m_reply = nullptr;
-    if (reply->isOpen())
-        m_infoRaw += reply->readAll();
     if (m_aborted) {
         fail(ueAborted, QStringLiteral("transferência do arquivo de controle abortada"));
         return;
     }
-    if (m_infoRaw.size() > maxInfoBytes) {
-        fail(ueControlFile, QStringLiteral("o arquivo de controle passa de %1 bytes").arg(maxInfoBytes));
-        return;
-    }
-    if (reply->error() != QNetworkReply::NoError) {
+    if (!m_endedBy.isEmpty() || reply->error() != QNetworkReply::NoError) {
         fail(ueControlFile, QStringLiteral("arquivo de controle não baixado: ") + transferError(reply));
         return;
     }
@@ -202,6 +349,22 @@ void EvAppUpdate::infoFinished()
 void EvAppUpdate::compare(const UpdateInfo &info)
 {
     m_info = info;
+    if (const QString problem = Staging::nameProblem(info, executable()); !problem.isEmpty()) {
+        fail(ueInvalidControlFile, QStringLiteral("arquivo de controle recusado: ") + problem);
+        return;
+    }
+    // A replayed older release is no update: only a signed rollback may
+    // take a terminal back.
+    const auto order = UpdateInfoFile::compareVersions(info.version, GetCurrentVersion());
+    const bool older = order && *order < 0;
+    if (older && !info.rollback) {
+        fail(ueInvalidControlFile,
+             QStringLiteral("arquivo de controle recusado: a versão %1 é mais antiga que a atual (%2) e não está "
+                            "assinada como retorno (Rollback=1)")
+                 .arg(info.version, GetCurrentVersion()));
+        return;
+    }
+
     const QFileInfo running(executable());
     const qint64 runningSize = running.exists() ? running.size() : -1;
     const quint32 runningStamp = running.exists() ? DosStamp::fromDateTime(running.lastModified()) : 0;
@@ -214,7 +377,7 @@ void EvAppUpdate::compare(const UpdateInfo &info)
     if (runningStamp < info.datetime)
         flags |= ufDatetime;
 
-    if (!flags) {
+    if (!flags && !(older && info.rollback)) {
         finish();
         if (OnAppIsUpdated)
             OnAppIsUpdated();
@@ -226,6 +389,12 @@ void EvAppUpdate::compare(const UpdateInfo &info)
         fail(ueUpdateError, QStringLiteral("há a versão %1, mas a pasta de instalação %2 não permite gravação: "
                                            "atualize o programa pelo gerenciador de pacotes ou pelo instalador")
                                 .arg(info.version, QFileInfo(executable()).absolutePath()));
+        return;
+    }
+    if (readSmall(Staging::refusedFile(executable())).trimmed() == info.fileHash) {
+        fail(ueUpdateError, QStringLiteral("a versão %1 foi recusada antes (veja o registro acima) e não é oferecida "
+                                           "de novo até que o arquivo de controle mude")
+                                .arg(info.version));
         return;
     }
     if (!OnNewVersion) {
@@ -249,7 +418,11 @@ void EvAppUpdate::fetchPackage()
     // Nothing is downloaded where it could not be installed.
     const QString work = Staging::workFolder(executable());
     QDir(work).removeRecursively();
-    if (!QDir().mkpath(work) || !installFolderWritable(executable())) {
+    QFile probe(work + QStringLiteral(".gravavel"));
+    const bool writable = QDir().mkpath(work) && probe.open(QIODevice::WriteOnly);
+    probe.remove();
+    if (!writable) {
+        QDir(work).removeRecursively();
         fail(ueUpdateError, QStringLiteral("a pasta de instalação %1 não permite gravação; "
                                            "atualize o programa pelo instalador do sistema")
                                 .arg(QFileInfo(executable()).absolutePath()));
@@ -261,43 +434,25 @@ void EvAppUpdate::fetchPackage()
              QStringLiteral("não foi possível gravar %1: %2").arg(m_package.fileName(), m_package.errorString()));
         return;
     }
-    m_hash.reset();
     m_received = 0;
-    QNetworkReply *reply = get(packageUrl());
+    m_reportProgress = true;
+    QNetworkReply *reply = get(packageUrl(), m_info.pkgSize > 0 ? m_info.pkgSize : MaxPackageBytes, 0);
     connect(reply, &QNetworkReply::readyRead, this, &EvAppUpdate::packageData);
     connect(reply, &QNetworkReply::finished, this, &EvAppUpdate::packageFinished);
 }
 
 void EvAppUpdate::packageData()
 {
-    QNetworkReply *reply = m_reply;
-    if (!reply->isOpen())
-        return; // aborted or timed out: nothing more to read
-    const int status = httpStatus(reply);
-    if (status < 200 || status > 299) {
-        reply->readAll(); // an error page is no package
+    QByteArray block;
+    if (!readBlock(&block) || block.isEmpty())
         return;
-    }
-    const QByteArray block = reply->readAll();
-    if (m_info.pkgSize > 0 && m_received + block.size() > m_info.pkgSize) {
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-        m_reply = nullptr;
-        fail(ueApplicationFile, QStringLiteral("o servidor enviou mais bytes que PkgSize (%1)").arg(m_info.pkgSize));
-        return;
-    }
     if (m_package.write(block) != block.size()) {
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-        m_reply = nullptr;
-        fail(ueApplicationFile,
-             QStringLiteral("não foi possível gravar %1: %2").arg(m_package.fileName(), m_package.errorString()));
+        endTransfer(
+            QStringLiteral("não foi possível gravar %1: %2").arg(m_package.fileName(), m_package.errorString()));
         return;
     }
     m_received += block.size();
-    if (OnDownloadProgress)
+    if (m_reportProgress && OnDownloadProgress)
         OnDownloadProgress(double(m_info.pkgSize), double(m_received));
 }
 
@@ -305,37 +460,84 @@ void EvAppUpdate::packageFinished()
 {
     QNetworkReply *reply = m_reply;
     packageData();
-    if (!m_reply)
-        return; // refused while reading the last block
+    m_watch->stop();
     reply->deleteLater();
     m_reply = nullptr;
+    m_package.close();
     if (m_aborted) {
         fail(ueAborted, QStringLiteral("transferência do pacote abortada"));
         return;
     }
-    if (reply->error() != QNetworkReply::NoError) {
+    if (!m_endedBy.isEmpty() || reply->error() != QNetworkReply::NoError) {
         fail(ueApplicationFile, QStringLiteral("pacote não baixado: ") + transferError(reply));
         return;
     }
     // Without a declared size the position can only jump to the end.
     if (m_info.pkgSize == 0 && OnDownloadProgress)
         OnDownloadProgress(double(m_received), double(m_received));
+    if (m_info.hasUpdater()) {
+        fetchUpdaterPackage();
+        return;
+    }
+    stageAndHandOver();
+}
+
+// The updater's own package, beside the module's on the server.
+void EvAppUpdate::fetchUpdaterPackage()
+{
+    m_package.setFileName(Staging::workFolder(executable()) + m_info.updaterFileName);
+    if (!m_package.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        fail(ueApplicationFile,
+             QStringLiteral("não foi possível gravar %1: %2").arg(m_package.fileName(), m_package.errorString()));
+        return;
+    }
+    m_received = 0;
+    m_reportProgress = false;
+    QString base = Params.value(2);
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    QNetworkReply *reply = get((base + m_info.updaterFileName).toLower(), m_info.updaterPkgSize, 0);
+    connect(reply, &QNetworkReply::readyRead, this, &EvAppUpdate::packageData);
+    connect(reply, &QNetworkReply::finished, this, &EvAppUpdate::updaterPackageFinished);
+}
+
+void EvAppUpdate::updaterPackageFinished()
+{
+    QNetworkReply *reply = m_reply;
+    packageData();
+    m_watch->stop();
+    reply->deleteLater();
+    m_reply = nullptr;
+    m_package.close();
+    if (m_aborted) {
+        fail(ueAborted, QStringLiteral("transferência do pacote do atualizador abortada"));
+        return;
+    }
+    if (!m_endedBy.isEmpty() || reply->error() != QNetworkReply::NoError) {
+        fail(ueApplicationFile, QStringLiteral("pacote do atualizador não baixado: ") + transferError(reply));
+        return;
+    }
     stageAndHandOver();
 }
 
 void EvAppUpdate::stageAndHandOver()
 {
     const QString work = Staging::workFolder(executable());
-    m_package.close();
     QString why;
-    if (!Staging::packageMatches(m_package.fileName(), m_info, &why)) {
-        fail(ueApplicationFile, QStringLiteral("pacote recusado: ") + why);
+    const QString unpacked = Staging::executable(work, executable());
+    if (!UpdatePackage::unpack(work + m_info.fileName, {m_info.pkgSize, m_info.sha256, m_info.size}, unpacked, &why)) {
+        refuseRelease(ueApplicationFile, QStringLiteral("pacote recusado: ") + why);
         return;
     }
-    const QString unpacked = Staging::executable(work, executable());
-    if (!UpdatePackage::unpack(m_package.fileName(), unpacked, m_info.size, &why)) {
-        fail(ueApplicationFile, QStringLiteral("pacote recusado: ") + why);
-        return;
+    if (m_info.hasUpdater()) {
+        const QString package = work + m_info.updaterFileName;
+        if (QFileInfo(package).size() != m_info.updaterPkgSize
+            || UpdatePackage::sha256(package) != m_info.updaterSha256) {
+            refuseRelease(
+                ueApplicationFile,
+                QStringLiteral("pacote do atualizador recusado: %1 não é o assinado").arg(m_info.updaterFileName));
+            return;
+        }
     }
     QFile info(Staging::infoFile(work));
     if (!info.open(QIODevice::WriteOnly) || info.write(m_infoRaw) != m_infoRaw.size() || !info.flush()) {
@@ -349,6 +551,8 @@ void EvAppUpdate::stageAndHandOver()
         fail(ueApplicationFile, QStringLiteral("não foi possível renomear %1 para %2").arg(work, folder));
         return;
     }
+    m_handedOver = false;
+    installNewUpdater(folder, m_info);
     if (!startUpdater(&why)) {
         fail(ueApplicationFile, why);
         return;
@@ -356,6 +560,69 @@ void EvAppUpdate::stageAndHandOver()
     finish();
     if (OnRequestLogout)
         OnRequestLogout();
+}
+
+bool EvAppUpdate::updaterWaiting() const
+{
+    QLockFile lock(Staging::updaterLockFile(executable()));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0))
+        return true;
+    lock.unlock();
+    return false;
+}
+
+// A release that carries the updater puts it in place before it runs: no
+// updater is running then (its file is free, even on Windows), and the fix
+// it brings already does this release's swap. When it cannot be put in
+// place, the installed updater does the swap (the module's package is the
+// one it knows).
+void EvAppUpdate::installNewUpdater(const QString &stage, const UpdateInfo &info)
+{
+    if (!info.hasUpdater())
+        return;
+    const QFileInfo target(UpdaterProgram);
+    const QString fresh =
+        target.absolutePath()
+        + QStringLiteral("/.%1.novo-%2").arg(target.fileName()).arg(QCoreApplication::applicationPid());
+    QString why;
+    QByteArray hash;
+    auto log = [this](const QString &line) {
+        if (OnLog)
+            OnLog(QStringLiteral("Atualização: ") + line);
+    };
+    if (!UpdatePackage::unpack(stage + info.updaterFileName,
+                               {info.updaterPkgSize, info.updaterSha256, info.updaterSize}, fresh, &why, &hash)) {
+        QFile::remove(fresh);
+        log(QStringLiteral("o novo atualizador não foi instalado (%1); o atual fará a troca").arg(why));
+        return;
+    }
+    if (hash == UpdatePackage::sha256(UpdaterProgram)) {
+        QFile::remove(fresh);
+        return;
+    }
+    QFile::setPermissions(fresh, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                     | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QProcess probe;
+    probe.start(fresh, {QStringLiteral("--version")});
+    const bool runs = probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit
+                      && probe.exitCode() == 0 && probe.readAllStandardOutput().startsWith("marvendo-updater");
+    if (!runs) {
+        probe.kill();
+        probe.waitForFinished();
+        QFile::remove(fresh);
+        log(QStringLiteral("o novo atualizador não respondeu --version; o atual fará a troca"));
+        return;
+    }
+    QFile::remove(UpdaterProgram + QStringLiteral(".anterior"));
+    QFile::rename(UpdaterProgram, UpdaterProgram + QStringLiteral(".anterior"));
+    if (!QFile::rename(fresh, UpdaterProgram)) {
+        QFile::rename(UpdaterProgram + QStringLiteral(".anterior"), UpdaterProgram);
+        QFile::remove(fresh);
+        log(QStringLiteral("o novo atualizador não pôde substituir %1; o atual fará a troca").arg(UpdaterProgram));
+        return;
+    }
+    log(QStringLiteral("novo atualizador instalado em %1").arg(UpdaterProgram));
 }
 
 bool EvAppUpdate::startUpdater(QString *why)
@@ -373,7 +640,18 @@ bool EvAppUpdate::startUpdater(QString *why)
         *why = QStringLiteral("o atualizador %1 não pôde ser iniciado").arg(UpdaterProgram);
         return false;
     }
+    m_handedOver = true;
     return true;
+}
+
+// A signed release whose package is not what it signed: not offered again
+// until the information file changes.
+void EvAppUpdate::refuseRelease(EvUpdateError error, const QString &why)
+{
+    QFile refused(Staging::refusedFile(executable()));
+    if (refused.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        refused.write(m_info.fileHash + '\n');
+    fail(error, why);
 }
 
 void EvAppUpdate::fail(EvUpdateError error, const QString &why)

@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -13,6 +15,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 
 enum EvUpdateFlag { ufVersion = 0x1, ufSize = 0x2, ufDatetime = 0x4 };
 Q_DECLARE_FLAGS(EvUpdateFlags, EvUpdateFlag)
@@ -33,10 +36,14 @@ public:
     // 1: the executable's path; 2: the current-version text; 3: the server's
     // base address; 4: the information file's name.
     QStringList Params;
-    QByteArray PublicKey; // base64 Ed25519; empty: nothing installs
-    int TransferTimeoutMs = 30000;
-    QString UpdaterProgram; // default: marvendo-updater beside the running program
-    QString UpdaterLogFile; // where the updater writes what it did
+    QByteArray PublicKey;                 // base64 Ed25519; empty: nothing installs
+    int TransferTimeoutMs = 30000;        // no byte for this long ends a transfer
+    int MinimumRateBytesPerSecond = 1024; // slower than this ...
+    int SlowGraceMs = 60000;              // ... for this long ends a transfer
+    int InfoDeadlineMs = 20000;           // the information file's whole transfer
+    qint64 MaxPackageBytes = 512LL << 20; // when PkgSize does not say
+    QString UpdaterProgram;               // default: marvendo-updater beside the running program
+    QString UpdaterLogFile;               // where the updater writes what it did
 
     // Starts a check and returns at once; the outcome arrives as events.
     void Execute();
@@ -44,6 +51,10 @@ public:
     void Abort();
     QString GetCurrentVersion() const;
     bool Busy() const { return m_busy; }
+    // What the updater left for the module (its refusals, the version it
+    // installed) and the first start of a newly installed version: to the
+    // log, once, at the module's start.
+    void ReadUpdaterResult();
 
     std::function<void()> OnAppIsUpdated;
     // The answer may come later (the offer waits for the reaction running
@@ -70,22 +81,38 @@ private:
     void fetchPackage();
     void packageData();
     void packageFinished();
+    void fetchUpdaterPackage();
+    void updaterPackageFinished();
     void stageAndHandOver();
+    void handOver(const QString &stage);
+    bool updaterWaiting() const;
+    void installNewUpdater(const QString &stage, const UpdateInfo &info);
     bool startUpdater(QString *why);
-    QNetworkReply *get(const QString &url);
+    QNetworkReply *get(const QString &url, qint64 cap, int deadlineMs);
+    void watchTransfer();
+    void endTransfer(const QString &why);
+    bool readBlock(QByteArray *block);
     QString transferError(QNetworkReply *reply) const;
+    void refuseRelease(EvUpdateError error, const QString &why);
     void fail(EvUpdateError error, const QString &why);
     void finish();
     QString executable() const { return Params.value(0); }
 
     QNetworkAccessManager *m_net = nullptr;
     QPointer<QNetworkReply> m_reply;
+    QTimer *m_watch = nullptr;
+    QElapsedTimer m_clock;
+    QList<std::pair<qint64, qint64>> m_samples; // (ms since the start, bytes) once a second
+    qint64 m_cap = 0;
+    int m_deadlineMs = 0;
+    QString m_endedBy; // why this side ended the transfer
     bool m_busy = false;
     bool m_aborted = false;
     quint64 m_offers = 0; // the offer an answer belongs to
+    bool m_handedOver = false; // an updater was started for what is staged
     UpdateInfo m_info;
     QByteArray m_infoRaw;
     QFile m_package;
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
     qint64 m_received = 0;
+    bool m_reportProgress = false; // the module's package, not the updater's
 };

@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTimer>
 
 #include <cmath>
 
@@ -49,6 +50,9 @@ UpdateReactions::UpdateReactions(QProgressBar *progressBar, Form2 *form2, Reacti
                            QStringLiteral("Marvendo.inf")};
     EvAppUpdate1.PublicKey = UpdateSignature::effectiveKey(settings.updatePublicKey);
     EvAppUpdate1.TransferTimeoutMs = settings.updateTimeoutSeconds * 1000;
+    EvAppUpdate1.MinimumRateBytesPerSecond = settings.updateMinimumRate;
+    EvAppUpdate1.SlowGraceMs = settings.updateSlowGraceSeconds * 1000;
+    EvAppUpdate1.InfoDeadlineMs = settings.updateInfoDeadlineSeconds * 1000;
     EvAppUpdate1.UpdaterLogFile = DataPaths::root() + QStringLiteral("marvendo-updater.log");
 
     EvAppUpdate1.OnAppIsUpdated = [this] { EvAppUpdate1AppIsUpdated(); };
@@ -62,6 +66,8 @@ UpdateReactions::UpdateReactions(QProgressBar *progressBar, Form2 *form2, Reacti
     EvAppUpdate1.OnError = [this](EvUpdateError error) { EvAppUpdate1Error(error); };
     EvAppUpdate1.OnRequestLogout = [this] { EvAppUpdate1RequestLogout(); };
     EvAppUpdate1.OnLog = [this](const QString &line) { m_log(line); };
+    // Once the window runs: what the updater did while the module was closed.
+    QTimer::singleShot(0, this, [this] { EvAppUpdate1.ReadUpdaterResult(); });
 }
 
 QString UpdateReactions::errorHint(EvUpdateError error)

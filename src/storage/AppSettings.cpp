@@ -50,7 +50,16 @@ AppSettings AppSettings::load(const QString &path)
 
     s.updateServer = ini.value(QStringLiteral("Update/Server"), s.updateServer).toString();
     s.updatePublicKey = ini.value(QStringLiteral("Update/PublicKey")).toString();
-    s.updateTimeoutSeconds = ini.value(QStringLiteral("Update/TimeoutSeconds"), s.updateTimeoutSeconds).toInt();
+    // 0 or a non-number would mean no limit at all: the default holds then.
+    auto limit = [&ini](const QString &key, int fallback) {
+        bool ok = false;
+        const int value = ini.value(key).toString().trimmed().toInt(&ok);
+        return ok && value > 0 ? value : fallback;
+    };
+    s.updateTimeoutSeconds = limit(QStringLiteral("Update/TimeoutSeconds"), s.updateTimeoutSeconds);
+    s.updateMinimumRate = limit(QStringLiteral("Update/MinimumRateBytesPerSecond"), s.updateMinimumRate);
+    s.updateSlowGraceSeconds = limit(QStringLiteral("Update/SlowGraceSeconds"), s.updateSlowGraceSeconds);
+    s.updateInfoDeadlineSeconds = limit(QStringLiteral("Update/InfoDeadlineSeconds"), s.updateInfoDeadlineSeconds);
     return s;
 }
 

@@ -30,8 +30,11 @@ public:
     QString makerSupportPhone = QStringLiteral("(11) 4000-1234");
 
     QString updateServer = QStringLiteral("http://atualizacao.quintrel.com.br/atualizacoes/");
-    QString updatePublicKey;       // base64 Ed25519; a key compiled into the build wins
-    int updateTimeoutSeconds = 30; // a transfer with no data for this long fails
+    QString updatePublicKey;            // base64 Ed25519; a key compiled into the build wins
+    int updateTimeoutSeconds = 30;      // a transfer with no data for this long fails
+    int updateMinimumRate = 1024;       // bytes per second; slower ...
+    int updateSlowGraceSeconds = 60;    // ... for this long fails
+    int updateInfoDeadlineSeconds = 20; // the information file's whole transfer
 
     QString sourcePath; // where it was read from
 

@@ -25,40 +25,56 @@ bool isZombie(qint64 pid)
     return close >= 0 && text.mid(close + 2, 1) == "Z";
 }
 
-bool running(qint64 pid)
+} // namespace
+
+namespace FileSwap {
+
+bool isRunning(qint64 pid)
 {
+    if (pid <= 0)
+        return false;
     if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
         return false;
     return !isZombie(pid);
 }
 
-} // namespace
-
-namespace FileSwap {
-
 void waitForEnd(qint64 pid)
 {
-    while (pid > 0 && running(pid))
+    while (pid > 0 && isRunning(pid))
         QThread::msleep(200);
 }
 
-bool install(const QString &fresh, const QString &current, const QString &previous, QString *why)
+bool install(const QString &fresh, const QString &current, const QString &previous, QString *why,
+             const std::function<void(const char *)> &step)
 {
     const QByteArray cur = QFile::encodeName(current);
     const QByteArray prev = QFile::encodeName(previous);
-    if (::unlink(prev.constData()) != 0 && errno != ENOENT) {
-        *why = QStringLiteral("não foi possível remover %1: %2").arg(previous, systemError());
+    // A second name for the running version, then one rename over the older
+    // previous: previous is never missing and never the new version.
+    const QByteArray keep = prev + ".tmp-" + QByteArray::number(qint64(::getpid()));
+    ::unlink(keep.constData());
+    if (::link(cur.constData(), keep.constData()) != 0 && !QFile::copy(current, QFile::decodeName(keep))) {
+        *why = QStringLiteral("não foi possível guardar %1: %2").arg(current, systemError());
         return false;
     }
-    // A second name for the running version: current is never missing.
-    if (::link(cur.constData(), prev.constData()) != 0 && !QFile::copy(current, previous)) {
-        *why = QStringLiteral("não foi possível guardar %1 como %2").arg(current, previous);
+    if (step)
+        step("previous-linked");
+    if (::rename(keep.constData(), prev.constData()) != 0) {
+        *why = QStringLiteral("não foi possível guardar %1 como %2: %3").arg(current, previous, systemError());
+        ::unlink(keep.constData());
         return false;
     }
+    // A rename between two names of one file does nothing: previous was
+    // already this version (an earlier run stopped after keeping it).
+    ::unlink(keep.constData());
+    if (step)
+        step("previous-kept");
     if (::rename(QFile::encodeName(fresh).constData(), cur.constData()) != 0) {
         *why = QStringLiteral("não foi possível trocar %1: %2").arg(current, systemError());
         return false;
     }
+    if (step)
+        step("swapped");
     return true;
 }
 

@@ -20,6 +20,18 @@ bool move(const QString &from, const QString &to)
 
 namespace FileSwap {
 
+bool isRunning(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+    if (!process)
+        return false;
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
+
 void waitForEnd(qint64 pid)
 {
     HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
@@ -29,17 +41,36 @@ void waitForEnd(qint64 pid)
     CloseHandle(process);
 }
 
-bool install(const QString &fresh, const QString &current, const QString &previous, QString *why)
+bool install(const QString &fresh, const QString &current, const QString &previous, QString *why,
+             const std::function<void(const char *)> &step)
 {
-    if (!move(current, previous)) {
-        *why = QStringLiteral("não foi possível guardar %1 como %2: %3").arg(current, previous, systemError());
+    // A second name for the running version, then one move over the older
+    // previous: previous is never missing and never the new version.
+    const QString keep = previous + QStringLiteral(".tmp-%1").arg(GetCurrentProcessId());
+    const auto native = [](const QString &path) {
+        return reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16());
+    };
+    DeleteFileW(native(keep));
+    if (!CreateHardLinkW(native(keep), native(current), nullptr) && !CopyFileW(native(current), native(keep), TRUE)) {
+        *why = QStringLiteral("não foi possível guardar %1: %2").arg(current, systemError());
         return false;
     }
+    if (step)
+        step("previous-linked");
+    if (!move(keep, previous)) {
+        *why = QStringLiteral("não foi possível guardar %1 como %2: %3").arg(current, previous, systemError());
+        DeleteFileW(native(keep));
+        return false;
+    }
+    DeleteFileW(native(keep));
+    if (step)
+        step("previous-kept");
     if (!move(fresh, current)) {
         *why = QStringLiteral("não foi possível trocar %1: %2").arg(current, systemError());
-        move(previous, current);
         return false;
     }
+    if (step)
+        step("swapped");
     return true;
 }
 

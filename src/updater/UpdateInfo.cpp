@@ -1,6 +1,8 @@
 #include "UpdateInfo.h"
 
+#include <QCryptographicHash>
 #include <QHash>
+#include <QRegularExpression>
 #include <QList>
 #include <QStringList>
 
@@ -103,6 +105,25 @@ InfoParse parse(const QByteArray &raw)
     }
     if (served.contains("signature"))
         info.signature = QByteArray::fromBase64(value("Signature").trimmed());
+    if (served.contains("filesignature"))
+        info.fileSignature = QByteArray::fromBase64(value("FileSignature").trimmed());
+    info.wholeText = wholeTextOf(raw);
+    info.fileHash = QCryptographicHash::hash(raw, QCryptographicHash::Sha256).toHex();
+    info.rollback = value("Rollback").trimmed() == "1";
+    if (served.contains("updaterfilename")) {
+        info.updaterFileName = QString::fromUtf8(value("UpdaterFileName").trimmed());
+        const auto size = wholeNumber(value("UpdaterSize"), std::numeric_limits<qint64>::max());
+        const auto pkgSize = wholeNumber(value("UpdaterPkgSize"), std::numeric_limits<qint64>::max());
+        info.updaterSha256 = value("UpdaterSha256").trimmed().toLower();
+        if (!size || !pkgSize || info.updaterSha256.isEmpty() || !isPlainFileName(info.updaterFileName)) {
+            result.problem = InfoProblem::Invalid;
+            result.reason = QStringLiteral("as linhas do atualizador (UpdaterFileName, UpdaterSize, UpdaterPkgSize, "
+                                           "UpdaterSha256) estão incompletas");
+            return result;
+        }
+        info.updaterSize = *size;
+        info.updaterPkgSize = *pkgSize;
+    }
     result.info = info;
     return result;
 }
@@ -120,10 +141,54 @@ QByteArray signedText(const QString &fileName, const QString &version, qint64 si
     return text;
 }
 
-QByteArray compose(const QByteArray &signedText, const QByteArray &signature, const QString &informations)
+QByteArray compose(const QByteArray &signedText, const QByteArray &signature, const QString &informations,
+                   const QByteArray &extraLines)
 {
-    return signedText + "Signature=" + signature.toBase64() + '\n' + "Informations:\n" + informations.toUtf8()
-           + (informations.endsWith(QLatin1Char('\n')) ? "" : "\n");
+    return signedText + "Signature=" + signature.toBase64() + '\n' + extraLines + "Informations:\n"
+           + informations.toUtf8() + (informations.endsWith(QLatin1Char('\n')) ? "" : "\n");
+}
+
+QByteArray withFileSignature(const QByteArray &composed, const QByteArray &fileSignature)
+{
+    const qsizetype at = composed.startsWith("Informations:") ? 0 : composed.indexOf("\nInformations:") + 1;
+    QByteArray text = composed;
+    text.insert(at, "FileSignature=" + fileSignature.toBase64() + '\n');
+    return text;
+}
+
+QByteArray wholeTextOf(const QByteArray &raw)
+{
+    qsizetype start = 0;
+    while (start < raw.size()) {
+        qsizetype end = raw.indexOf('\n', start);
+        end = end < 0 ? raw.size() : end + 1;
+        const QByteArray line = raw.mid(start, end - start);
+        if (line.trimmed() == "Informations:")
+            break;
+        if (line.left(line.indexOf('=') + 1).trimmed().toLower() == "filesignature=")
+            return raw.left(start) + raw.mid(end);
+        start = end;
+    }
+    return raw;
+}
+
+std::optional<int> compareVersions(const QString &a, const QString &b)
+{
+    static const QRegularExpression digits(QStringLiteral("\\d+"));
+    auto numbers = [](const QString &text) {
+        QList<qulonglong> n;
+        for (auto it = digits.globalMatch(text); it.hasNext();)
+            n << it.next().captured().toULongLong();
+        return n;
+    };
+    QList<qulonglong> x = numbers(a), y = numbers(b);
+    if (x.isEmpty() || y.isEmpty())
+        return std::nullopt;
+    while (x.size() < y.size())
+        x << 0;
+    while (y.size() < x.size())
+        y << 0;
+    return x < y ? -1 : (y < x ? 1 : 0);
 }
 
 bool isPlainFileName(const QString &name)

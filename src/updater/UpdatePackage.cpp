@@ -81,8 +81,27 @@ bool write(const QString &executable, const QString &packagePath, QString *error
     return true;
 }
 
-bool unpack(const QString &packagePath, const QString &target, qint64 expectedSize, QString *error)
+bool unpack(const QString &packagePath, const Expected &expected, const QString &target, QString *error,
+            QByteArray *entryHash)
 {
+    QFile package(packagePath);
+    if (!package.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("o pacote %1 não pôde ser lido: %2").arg(packagePath, package.errorString()));
+        return false;
+    }
+    if (expected.pkgSize > 0 && package.size() != expected.pkgSize) {
+        setError(error,
+                 QStringLiteral("o pacote tem %1 bytes; PkgSize diz %2").arg(package.size()).arg(expected.pkgSize));
+        return false;
+    }
+    const QByteArray bytes = package.readAll();
+    const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    if (hash != expected.sha256) {
+        setError(error, QStringLiteral("o SHA-256 do pacote (%1) difere de Sha256 (%2)")
+                            .arg(QString::fromLatin1(hash), QString::fromLatin1(expected.sha256)));
+        return false;
+    }
+
     const ArchiveLibrary *lib = ArchiveLibrary::get();
     if (!lib) {
         setError(error, ArchiveLibrary::loadError());
@@ -91,7 +110,7 @@ bool unpack(const QString &packagePath, const QString &target, qint64 expectedSi
     std::unique_ptr<archive, ReadFree> a(lib->archive_read_new(), ReadFree{lib});
     lib->archive_read_support_filter_gzip(a.get());
     lib->archive_read_support_format_tar(a.get());
-    if (lib->archive_read_open_filename(a.get(), QFile::encodeName(packagePath).constData(), 64 * 1024) != ARCHIVE_OK) {
+    if (lib->archive_read_open_memory(a.get(), bytes.constData(), size_t(bytes.size())) != ARCHIVE_OK) {
         setError(error, QStringLiteral("o pacote não pôde ser aberto: %1").arg(archiveError(lib, a.get())));
         return false;
     }
@@ -110,6 +129,8 @@ bool unpack(const QString &packagePath, const QString &target, qint64 expectedSi
         setError(error, QStringLiteral("não foi possível gravar %1: %2").arg(target, out.errorString()));
         return false;
     }
+    QCryptographicHash entrySum(QCryptographicHash::Sha256);
+    const qint64 expectedSize = expected.size;
     qint64 written = 0;
     const void *block = nullptr;
     size_t length = 0;
@@ -125,6 +146,7 @@ bool unpack(const QString &packagePath, const QString &target, qint64 expectedSi
             setError(error, QStringLiteral("não foi possível gravar %1: %2").arg(target, out.errorString()));
             return false;
         }
+        entrySum.addData(QByteArrayView(static_cast<const char *>(block), qsizetype(length)));
         written += qint64(length);
     }
     if (status != ARCHIVE_EOF) {
@@ -144,6 +166,8 @@ bool unpack(const QString &packagePath, const QString &target, qint64 expectedSi
         setError(error, QStringLiteral("não foi possível gravar %1: %2").arg(target, out.errorString()));
         return false;
     }
+    if (entryHash)
+        *entryHash = entrySum.result().toHex();
     return true;
 }
 

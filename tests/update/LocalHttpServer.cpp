@@ -50,6 +50,11 @@ void LocalHttpServer::answer(QTcpSocket *socket, const QString &path)
     const Behaviour behaviour = m_behaviour.value(path, Behaviour::Serve);
     if (behaviour == Behaviour::NeverAnswer)
         return;
+    if (behaviour == Behaviour::EndlessError) {
+        socket->write("HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n");
+        sendEndlessly(socket, path);
+        return;
+    }
     if (behaviour == Behaviour::ServerError) {
         socket->write(head(500, "Internal Server Error", 0));
         socket->disconnectFromHost();
@@ -72,6 +77,9 @@ void LocalHttpServer::answer(QTcpSocket *socket, const QString &path)
     case Behaviour::Slow:
         sendSlowly(socket, body, 0);
         return;
+    case Behaviour::Drip:
+        drip(socket, body, 0);
+        return;
     default:
         socket->write(body);
         socket->disconnectFromHost();
@@ -90,5 +98,35 @@ void LocalHttpServer::sendSlowly(QTcpSocket *socket, const QByteArray &body, qsi
     QTimer::singleShot(50, this, [this, alive, body, from] {
         if (alive && alive->state() == QAbstractSocket::ConnectedState)
             sendSlowly(alive, body, from + slowBlock);
+    });
+}
+
+// Writes whenever the client has taken what was written: the body grows as
+// fast as the client reads it.
+void LocalHttpServer::sendEndlessly(QTcpSocket *socket, const QString &path)
+{
+    const QByteArray block(64 * 1024, 'x');
+    auto more = [this, socket, path, block] {
+        if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < block.size()) {
+            socket->write(block);
+            m_sent[path] += block.size();
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, this, more);
+    more();
+}
+
+void LocalHttpServer::drip(QTcpSocket *socket, const QByteArray &body, qsizetype from)
+{
+    if (from >= body.size()) {
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(body.mid(from, 1));
+    socket->flush();
+    QPointer<QTcpSocket> alive(socket);
+    QTimer::singleShot(300, this, [this, alive, body, from] {
+        if (alive && alive->state() == QAbstractSocket::ConnectedState)
+            drip(alive, body, from + 1);
     });
 }

@@ -1,6 +1,7 @@
 #include "UpdateScene.h"
 
 #include "updater/Staging.h"
+#include "updater/UpdateInfo.h"
 #include "updater/UpdateSignature.h"
 
 #include <QApplication>
@@ -66,14 +67,27 @@ UpdateScene::UpdateScene() : server(m_dir.path() + QStringLiteral("/www"))
 
     progressBar.setRange(0, 100);
     progressBar.setValue(0); // as the window's
+    makeReactions();
+}
+
+void UpdateScene::makeReactions()
+{
+    reactions.reset();
     reactions = std::make_unique<UpdateReactions>(
         &progressBar, &form2, gate, [this](const QString &line) { log << line; },
         sceneSettings(server.port(), m_publicKey));
     component().Params[0] = installedExe();
     component().Params[1] = currentVersion;
-    component().UpdaterProgram = updater.fileName();
+    component().UpdaterProgram = path(QStringLiteral("updater.sh"));
     component().UpdaterLogFile = path(QStringLiteral("data/marvendo-updater.log"));
     component().TransferTimeoutMs = 5000;
+}
+
+void UpdateScene::restartModule()
+{
+    const QString updater = component().UpdaterProgram;
+    makeReactions();
+    component().UpdaterProgram = updater;
 }
 
 QString UpdateScene::stageFolder() const { return Staging::folder(installedExe()); }
@@ -101,16 +115,18 @@ void UpdateScene::writeExe(const QString &file, const ScriptExe &exe)
     }
 }
 
-void UpdateScene::publish(const ScriptExe &exe)
+void UpdateScene::publish(const ScriptExe &exe, const QStringList &options)
 {
     const QString file = path(QStringLiteral("new/marvendo"));
     QDir().mkpath(path(QStringLiteral("new")));
     writeExe(file, exe);
     int code = -1;
     runProgram(QStringLiteral(PUBLISH_PROGRAM),
-               {QStringLiteral("publish"), QStringLiteral("--key"), privateKeyFile(), QStringLiteral("--exe"), file,
-                QStringLiteral("--version"), exe.version, QStringLiteral("--info"), path(QStringLiteral("info.txt")),
-                QStringLiteral("--out"), path(QStringLiteral("www/atualizacoes"))},
+               QStringList{QStringLiteral("publish"), QStringLiteral("--key"), privateKeyFile(),
+                           QStringLiteral("--exe"), file, QStringLiteral("--version"), exe.version,
+                           QStringLiteral("--info"), path(QStringLiteral("info.txt")), QStringLiteral("--out"),
+                           path(QStringLiteral("www/atualizacoes"))}
+                   + options,
                &code);
     if (code != 0)
         qFatal("marvendo-publish failed");
@@ -128,17 +144,19 @@ void UpdateScene::editInfo(const std::function<QByteArray(QByteArray)> &edit, co
 {
     QByteArray text = edit(readAll(served(QStringLiteral("marvendo.inf"))));
     if (!signingKey.isEmpty()) {
+        const QByteArray key = readAll(signingKey);
         QByteArray signedText;
         for (const char *name : {"FileName", "Version", "Size", "PkgSize", "Datetime", "Sha256"})
             for (const QByteArray &line : text.split('\n'))
                 if (line.startsWith(QByteArray(name) + '='))
                     signedText += line + '\n';
-        const QByteArray signature = UpdateSignature::sign(readAll(signingKey), signedText, nullptr);
-        QList<QByteArray> lines = text.split('\n');
+        const QByteArray signature = UpdateSignature::sign(key, signedText, nullptr);
+        QList<QByteArray> lines = UpdateInfoFile::wholeTextOf(text).split('\n');
         for (QByteArray &line : lines)
             if (line.startsWith("Signature="))
                 line = "Signature=" + signature.toBase64();
         text = lines.join('\n');
+        text = UpdateInfoFile::withFileSignature(text, UpdateSignature::sign(key, text, nullptr));
     }
     QFile f(served(QStringLiteral("marvendo.inf")));
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);

@@ -46,13 +46,17 @@ public:
 
     static void writeExe(const QString &file, const ScriptExe &exe);
     // Publishes exe with the real publishing tool into the served folder.
-    void publish(const ScriptExe &exe);
-    // Rewrites the served information file; with a key it is signed again.
+    void publish(const ScriptExe &exe, const QStringList &options = {});
+    // Rewrites the served information file; with a key both its signatures
+    // are made again.
     void editInfo(const std::function<QByteArray(QByteArray)> &edit, const QString &signingKey = QString());
     QByteArray infoLine(const char *name) const;
 
     // Runs one check to its end; the dialog is answered with accept.
     void check(bool accept);
+    // The module ended and started again: a new component and reactions,
+    // which read what the updater left.
+    void restartModule();
     bool dialogShown() const { return m_dialogShown; }
 
     LocalHttpServer server;
@@ -64,6 +68,8 @@ public:
     EvAppUpdate &component() { return reactions->EvAppUpdate1; }
 
 private:
+    void makeReactions();
+
     QByteArray m_publicKey;
     bool m_dialogShown = false;
 };

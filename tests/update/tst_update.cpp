@@ -7,6 +7,9 @@
 #include "app/Application.h"
 #include "support/AppFixture.h"
 #include "updater/Staging.h"
+#include "updater/UpdateInfo.h"
+
+#include <QDir>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -66,7 +69,16 @@ enum Refusal {
     HashDiffers,
     ClosedMidway,
     InstallReadOnly,
-    Aborted
+    Aborted,
+    InfoEndlessError,
+    PackageEndlessError,
+    InfoDrip,
+    PackageDrip,
+    OlderReplayed,
+    TextEdited,
+    FileSignatureRemoved,
+    FileNameIsInfo,
+    FileNameIsExe
 };
 
 QByteArray replaceLine(QByteArray text, const char *name, const QByteArray &line)
@@ -150,6 +162,41 @@ void arrange(Refusal refusal, UpdateScene &scene)
         QObject::connect(&scene.progressBar, &QProgressBar::valueChanged, &scene.progressBar, [&scene] {
             QTimer::singleShot(0, &scene.progressBar, [&scene] { scene.component().Abort(); });
         });
+        break;
+    case InfoEndlessError:
+        scene.server.setBehaviour(infoPath, LocalHttpServer::Behaviour::EndlessError);
+        break;
+    case PackageEndlessError:
+        scene.server.setBehaviour(packagePath, LocalHttpServer::Behaviour::EndlessError);
+        break;
+    case InfoDrip:
+        scene.server.setBehaviour(infoPath, LocalHttpServer::Behaviour::Drip);
+        scene.component().InfoDeadlineMs = 2000;
+        break;
+    case PackageDrip:
+        scene.server.setBehaviour(packagePath, LocalHttpServer::Behaviour::Drip);
+        scene.component().MinimumRateBytesPerSecond = 1024;
+        scene.component().SlowGraceMs = 2000;
+        break;
+    case OlderReplayed:
+        // A complete release of the maker, older, of another size.
+        scene.publish({QStringLiteral("V. 1.4.1.0"), 5000, UpdateScene::installedStamp.addDays(-30), {}});
+        break;
+    case TextEdited:
+        scene.editInfo([](QByteArray t) {
+            return t.replace("Novo relatório.", "Ligue para 0800 123 e informe sua senha de supervisor.");
+        });
+        break;
+    case FileSignatureRemoved:
+        scene.editInfo([](QByteArray t) { return UpdateInfoFile::wholeTextOf(t); });
+        break;
+    case FileNameIsInfo:
+        scene.editInfo([](QByteArray t) { return replaceLine(t, "FileName", "FileName=Marvendo.inf"); },
+                       scene.privateKeyFile());
+        break;
+    case FileNameIsExe:
+        scene.editInfo([](QByteArray t) { return replaceLine(t, "FileName", "FileName=MARVENDO"); },
+                       scene.privateKeyFile());
         break;
     }
 }
@@ -359,10 +406,28 @@ void UpdateCheckTest::refusals_data()
         << int(SizeDiffers) << applicationFile << QStringLiteral("Size diz");
     QTest::newRow("package hash differs") << int(HashDiffers) << applicationFile << QStringLiteral("SHA-256");
     QTest::newRow("connection closed mid-transfer")
-        << int(ClosedMidway) << applicationFile << QStringLiteral("pacote não baixado");
+        << int(ClosedMidway) << applicationFile << QStringLiteral("encerrada no meio da transferência");
     QTest::newRow("install folder not writable")
         << int(InstallReadOnly) << updateError << QStringLiteral("não permite gravação");
     QTest::newRow("transfer aborted") << int(Aborted) << aborted << QStringLiteral("abortada");
+    QTest::newRow("information file: 500 with an endless body")
+        << int(InfoEndlessError) << controlFile << QStringLiteral("HTTP 500");
+    QTest::newRow("package: 500 with an endless body")
+        << int(PackageEndlessError) << applicationFile << QStringLiteral("HTTP 500");
+    QTest::newRow("information file dripped byte by byte")
+        << int(InfoDrip) << controlFile << QStringLiteral("prazo de 2 s esgotado");
+    QTest::newRow("package dripped byte by byte")
+        << int(PackageDrip) << applicationFile << QStringLiteral("lenta demais");
+    QTest::newRow("older signed release replayed")
+        << int(OlderReplayed) << invalidControlFile << QStringLiteral("mais antiga que a atual");
+    QTest::newRow("text edited after signing")
+        << int(TextEdited) << invalidControlFile << QStringLiteral("alterado depois de assinado");
+    QTest::newRow("whole-file signature removed")
+        << int(FileSignatureRemoved) << invalidControlFile << QStringLiteral("assinatura do arquivo inteiro");
+    QTest::newRow("FileName of the information file")
+        << int(FileNameIsInfo) << invalidControlFile << QStringLiteral("\"Marvendo.inf\" é o de um arquivo");
+    QTest::newRow("FileName of the executable")
+        << int(FileNameIsExe) << invalidControlFile << QStringLiteral("\"MARVENDO\" é o de um arquivo");
 }
 
 void UpdateCheckTest::refusals()
@@ -386,7 +451,86 @@ void UpdateCheckTest::refusals()
     if (refusal == InstallReadOnly) { // said before the offer: the package manager updates it
         QVERIFY(!scene.dialogShown());
         QCOMPARE(scene.server.requests(packagePath), 0);
-    }
+    // An error body is not read: what the server could push stays small.
+    QVERIFY(scene.server.bytesSent(infoPath) + scene.server.bytesSent(packagePath) < 32 << 20);
+    const QStringList left = QDir(QFileInfo(scene.installedExe()).absolutePath())
+                                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+    QVERIFY2(left.size() <= 2 && left.contains(QStringLiteral("marvendo")), qPrintable(left.join(QLatin1Char(' '))));
+}
+
+void UpdateCheckTest::signedRollback_isOffered()
+{
+    UpdateScene scene;
+    // Same size, older stamp: none of the three flags, offered all the same.
+    scene.publish({QStringLiteral("V. 1.4.1.0"), 4096, UpdateScene::installedStamp.addDays(-30), {}},
+                  {QStringLiteral("--rollback")});
+    QVERIFY(scene.infoLine("Rollback") == "Rollback=1");
+    scene.check(true);
+    QVERIFY(scene.dialogShown());
+    QCOMPARE(scene.form2.fields().EdtNovaVersao->text(), QStringLiteral("V. 1.4.1.0"));
+    QVERIFY(!bold(scene.form2.fields().EdtNovaVersao));
+    QCOMPARE(scene.progressBar.toolTip(), restart);
+    QTRY_VERIFY(QFileInfo::exists(scene.updaterArgsFile()));
+
+    // The same line added by someone without the key is refused.
+    UpdateScene replay;
+    replay.publish({QStringLiteral("V. 1.4.1.0"), 4096, UpdateScene::installedStamp.addDays(-30), {}});
+    replay.editInfo([](QByteArray t) { return t.replace("Informations:", "Rollback=1\nInformations:"); });
+    replay.check(true);
+    QVERIFY(!replay.dialogShown());
+    QCOMPARE(replay.progressBar.toolTip(), invalidControlFile);
+}
+
+void UpdateCheckTest::refusedRelease_notOfferedUntilTheFileChanges()
+{
+    UpdateScene scene;
+    scene.publish(newer());
+    flipByte(scene.served(QStringLiteral("marvendo.pkg")));
+    scene.check(true);
+    QCOMPARE(scene.progressBar.toolTip(), applicationFile);
+
+    scene.restartModule();
+    scene.log.clear();
+    scene.check(true);
+    QVERIFY(!scene.dialogShown());
+    QCOMPARE(scene.server.requests(packagePath), 1);
+    QCOMPARE(scene.progressBar.toolTip(), updateError);
+    QVERIFY2(scene.log.value(0).contains(QStringLiteral("recusada antes")), qPrintable(scene.log.join('\n')));
+
+    scene.publish(newer());
+    scene.check(true);
+    QVERIFY(scene.dialogShown());
+    QCOMPARE(scene.progressBar.toolTip(), restart);
+}
+
+void UpdateCheckTest::settings_noLimitMeansTheDefault_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("zero") << QByteArray("0") << 30;
+    QTest::newRow("not a number") << QByteArray("abc") << 30;
+    QTest::newRow("negative") << QByteArray("-5") << 30;
+    QTest::newRow("empty") << QByteArray("") << 30;
+    QTest::newRow("a number") << QByteArray("12") << 12;
+}
+
+void UpdateCheckTest::settings_noLimitMeansTheDefault()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, seconds);
+    QTemporaryDir dir;
+    QFile ini(dir.filePath(QStringLiteral("Marvendo.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Update]\nTimeoutSeconds=" + value + "\nMinimumRateBytesPerSecond=" + value
+              + "\nSlowGraceSeconds=" + value + "\nInfoDeadlineSeconds=" + value + "\n");
+    ini.close();
+    const AppSettings defaults;
+    const AppSettings s = AppSettings::load(ini.fileName());
+    const bool number = seconds != 30;
+    QCOMPARE(s.updateTimeoutSeconds, seconds);
+    QCOMPARE(s.updateMinimumRate, number ? seconds : defaults.updateMinimumRate);
+    QCOMPARE(s.updateSlowGraceSeconds, number ? seconds : defaults.updateSlowGraceSeconds);
+    QCOMPARE(s.updateInfoDeadlineSeconds, number ? seconds : defaults.updateInfoDeadlineSeconds);
 }
 
 void UpdateCheckTest::staged_startsTheUpdaterWithoutAComparison()
@@ -398,6 +542,7 @@ void UpdateCheckTest::staged_startsTheUpdaterWithoutAComparison()
     QFile::remove(scene.updaterArgsFile());
     scene.progressBar.setToolTip(QString());
 
+    scene.restartModule();
     scene.check(true);
     QVERIFY(!scene.dialogShown());
     QCOMPARE(scene.server.requests(infoPath), 1);
@@ -414,6 +559,7 @@ void UpdateCheckTest::staged_tampered_isDiscarded()
     QFile::remove(scene.updaterArgsFile());
     flipByte(scene.stageFolder() + QStringLiteral("marvendo.pkg"));
 
+    scene.restartModule();
     scene.check(true);
     QCOMPARE(scene.progressBar.toolTip(), updateError);
     QCOMPARE(scene.log.size(), 1);

@@ -32,6 +32,11 @@ QString packageName(const QString &executable)
     return (QFileInfo(executable).completeBaseName() + QStringLiteral(".pkg")).toLower();
 }
 
+QString updaterPackageName(const QString &updater)
+{
+    return (QFileInfo(updater).completeBaseName() + QStringLiteral(".pkg")).toLower();
+}
+
 QString infoName() { return QStringLiteral("marvendo.inf"); }
 
 QString keygen(const QString &folder, QString *error)
@@ -95,10 +100,32 @@ bool publish(const Release &r, QString *error)
     const QByteArray signature = UpdateSignature::sign(privatePem, signedText, error);
     if (signature.isEmpty())
         return false;
+
+    QByteArray extra;
+    if (r.rollback)
+        extra += "Rollback=1\n";
+    if (!r.updater.isEmpty()) {
+        const QFileInfo updater(r.updater);
+        if (!updater.isFile()) {
+            *error = QStringLiteral("%1 não é um arquivo").arg(r.updater);
+            return false;
+        }
+        const QString updaterPackage = QDir(r.outFolder).filePath(updaterPackageName(r.updater));
+        if (!UpdatePackage::write(r.updater, updaterPackage, error))
+            return false;
+        extra += "UpdaterFileName=" + updaterPackageName(r.updater).toUtf8() + '\n';
+        extra += "UpdaterSize=" + QByteArray::number(updater.size()) + '\n';
+        extra += "UpdaterPkgSize=" + QByteArray::number(QFileInfo(updaterPackage).size()) + '\n';
+        extra += "UpdaterSha256=" + UpdatePackage::sha256(updaterPackage) + '\n';
+    }
+    const QByteArray composed = UpdateInfoFile::compose(signedText, signature, informations, extra);
+    const QByteArray fileSignature = UpdateSignature::sign(privatePem, composed, error);
+    if (fileSignature.isEmpty())
+        return false;
     const QFileDevice::Permissions readable =
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    return writeFile(QDir(r.outFolder).filePath(infoName()),
-                     UpdateInfoFile::compose(signedText, signature, informations), readable, error);
+    return writeFile(QDir(r.outFolder).filePath(infoName()), UpdateInfoFile::withFileSignature(composed, fileSignature),
+                     readable, error);
 }
 
 } // namespace Publish

@@ -16,12 +16,15 @@ struct Release {
     QString version;  // the text the new executable reports
     QString infoText; // file with the text shown to the operator
     QString outFolder;
+    bool rollback = false; // signs "Rollback=1": terminals on a newer version take it
+    QString updater;       // optional: the updater program, shipped as a second signed package
 };
 // Writes <exe name>.pkg and marvendo.inf (names in lower case, as the
 // module asks for them) into the out folder.
 bool publish(const Release &release, QString *error);
 
 QString packageName(const QString &executable);
+QString updaterPackageName(const QString &updater);
 QString infoName();
 
 } // namespace Publish

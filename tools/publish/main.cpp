@@ -12,7 +12,7 @@ int usage()
     std::fputs("uso:\n"
                "  marvendo-publish keygen PASTA\n"
                "  marvendo-publish publish --key PRIVADA --exe EXECUTAVEL --version TEXTO --info ARQUIVO_TEXTO "
-               "--out PASTA\n",
+               "--out PASTA [--rollback] [--updater ATUALIZADOR]\n",
                stderr);
     return 2;
 }
@@ -54,7 +54,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption version(QStringLiteral("version"), QString(), QStringLiteral("text"));
     const QCommandLineOption info(QStringLiteral("info"), QString(), QStringLiteral("file"));
     const QCommandLineOption out(QStringLiteral("out"), QString(), QStringLiteral("folder"));
-    parser.addOptions({key, exe, version, info, out});
+    const QCommandLineOption rollback(QStringLiteral("rollback"));
+    const QCommandLineOption updater(QStringLiteral("updater"), QString(), QStringLiteral("file"));
+    parser.addOptions({key, exe, version, info, out, rollback, updater});
     if (!parser.parse(args) || !parser.positionalArguments().isEmpty())
         return usage();
     for (const auto &option : {key, exe, version, info, out})
@@ -67,6 +69,8 @@ int main(int argc, char *argv[])
     release.version = parser.value(version);
     release.infoText = parser.value(info);
     release.outFolder = parser.value(out);
+    release.rollback = parser.isSet(rollback);
+    release.updater = parser.value(updater);
     if (!Publish::publish(release, &error))
         return fail(error);
     std::printf("Publicado em %s: %s e %s\n", qPrintable(release.outFolder),
