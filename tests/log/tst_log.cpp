@@ -63,7 +63,7 @@ struct Terminal : AppFixture {
         sql(QStringLiteral("INSERT INTO QN_Parametros_Impressoras (Ordem_Filial, Computador, Impressora_Agrupamento, "
                            "Exibe_Preview) VALUES (11, :pc, :printer, :preview)"),
             {{QStringLiteral(":pc"), Platform::computerName()},
-             {QStringLiteral(":printer"), printer},
+             {QStringLiteral(":printer"), printer.isNull() ? QStringLiteral("") : printer}, // a null text is NULL
              {QStringLiteral(":preview"), preview ? 1 : 0}});
         setSetting(QStringLiteral("Update/Server"), updateServer);
         setProfile(QStringLiteral("Senha"), profilePassword);

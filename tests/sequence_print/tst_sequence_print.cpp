@@ -70,6 +70,7 @@ private Q_SLOTS:
         QVERIFY(listed.wait(10000));
         QCOMPARE(screen->listedRows().size(), 3);
         control<QPushButton>(*screen, "BitBtn3")->click();
+        QVERIFY(app.settle()); // the print is followed to its end
         QVERIFY2(app.messages().texts().isEmpty(), qPrintable(app.messages().texts().join(QLatin1Char('|'))));
         QCOMPARE(control<QLabel>(*screen, "StatusBar1")->text(), QStringLiteral("Relatório enviado à impressora."));
 

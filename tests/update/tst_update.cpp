@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -451,6 +452,7 @@ void UpdateCheckTest::refusals()
     if (refusal == InstallReadOnly) { // said before the offer: the package manager updates it
         QVERIFY(!scene.dialogShown());
         QCOMPARE(scene.server.requests(packagePath), 0);
+    }
     // An error body is not read: what the server could push stays small.
     QVERIFY(scene.server.bytesSent(infoPath) + scene.server.bytesSent(packagePath) < 32 << 20);
     const QStringList left = QDir(QFileInfo(scene.installedExe()).absolutePath())
