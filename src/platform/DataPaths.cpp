@@ -1,5 +1,6 @@
 #include "DataPaths.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 namespace DataPaths {
@@ -7,6 +8,11 @@ namespace DataPaths {
 QString root()
 {
 #ifdef Q_OS_WIN
+    // The demo and the tests set XDG_DATA_HOME to a folder of their own on
+    // Windows too: they never touch a terminal's real C:\Quintrel\.
+    const QString own = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!own.isEmpty())
+        return QDir::fromNativeSeparators(own) + QStringLiteral("/Quintrel/");
     return QStringLiteral("C:/Quintrel/");
 #else
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Quintrel/");

@@ -11,8 +11,8 @@ QString computerName(); // empty when it cannot be read
 // file once lets it keep the zone; a zone change then needs a restart.
 void keepLocalTimeZone();
 
-// Start with the system: Windows writes the value "Marvendo" under
-// HKLM\...\Run; Linux writes a per-user XDG autostart entry.
+// Start with the system: Windows writes the value "Marvendo" under the
+// user's HKCU\...\Run; Linux writes a per-user XDG autostart entry.
 // Throws std::runtime_error when the registration cannot be written.
 void registerAutostart(const QString &executablePath);
 // Removes it; silent when there is nothing to remove.
