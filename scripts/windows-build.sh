@@ -248,7 +248,7 @@ stage_marvendo() {
         say "configuring Marvendo for Windows"
         "${LOW[@]}" cmake -S "$ROOT" -B "$BUILD" -G Ninja \
             -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DMARVENDO_WIN_PREFIX="$CACHE" "${QT_HOST_ARGS[@]}" \
-            -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARVENDO_BENCH=OFF \
+            -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARVENDO_BENCH=OFF -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
             -DMARVENDO_HOST_MAKETEMPLATE="$host" >"$BUILD/configure.log" 2>&1 \
             || { tail -30 "$BUILD/configure.log"; exit 1; }
     fi
