@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the Windows build (scripts/windows-build.sh) under Wine and Xvfb, in a
 # Wine prefix of its own (build-windows/wine): the version, the demo store,
-# the window signed in and its F5 report shown, the Windows tests, the
+# the window signed in, an attendance opened with F5 and finalized into the
+# report's preview, the Windows tests, the
 # start-with-the-system value in Wine's registry. Exit status 1 at the first
 # step that fails; a screenshot lands in docs/windows-wine.png.
 set -euo pipefail
@@ -107,25 +108,33 @@ for _ in $(seq 60); do
 done
 [ -n "$signed" ] || { import -window root "$WORK/no-sign-in.png" || true; fail "no sign-in: the title never named FERNANDA"; }
 say "signed in as FERNANDA"
-# Let a poll or two bring the day's sequences in, then group them with F5.
-sleep 7
-import -window root "$SHOT"
+# F5 opens an attendance: the poll (every 3 s) lists the day's sequences and
+# the panel turns into FINALIZAR SEQUENCIA(S).
 xdotool key --window "$signed" F5
+sleep 10
+import -window root "$SHOT"
+# A click on that panel finalizes: the demo's terminal shows the report in
+# Qt's preview (Portuguese when Qt's translations loaded).
+xdotool mousemove --window "$signed" 150 145 click 1
 preview=
 for _ in $(seq 60); do
     preview=$(xdotool search --onlyvisible --name 'Visualiza|Preview|Imprimir|Print' 2>/dev/null | head -1) \
         && [ -n "$preview" ] && break
     sleep 0.5
 done
-if [ -n "$preview" ]; then
-    sleep 2
-    import -window root "$WORK/f5-preview.png"
-    say "F5 opened '$(xdotool getwindowname "$preview")'"
-    xdotool key --window "$preview" Escape
-else
-    import -window root "$WORK/f5-none.png" || true
-    fail "F5 showed no report preview (see $WORK/f5-none.png)"
+if [ -z "$preview" ]; then
+    import -window root "$WORK/no-preview.png" || true
+    fail "finalizing showed no report preview (see $SHOT and $WORK/no-preview.png)"
 fi
+sleep 2
+import -window root "$WORK/preview.png"
+title=$(xdotool getwindowname "$preview")
+say "the finalization opened '$title'"
+case $title in
+*Visualiza*) ;;
+*) fail "the preview's title is not Portuguese: Qt's translations did not load" ;;
+esac
+xdotool key --window "$preview" Escape
 say "screenshot: $SHOT"
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
