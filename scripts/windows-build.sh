@@ -194,8 +194,9 @@ stage_libarchive() {
         || { tail -30 "$out/build.log"; exit 1; }
     # Only the DLL, its import library and the two public headers.
     mkdir -p "$CACHE/bin" "$CACHE/lib" "$CACHE/include"
-    cp "$out"/bin/libarchive.dll "$CACHE/bin/"
-    cp "$out"/libarchive/libarchive.dll.a "$CACHE/lib/"
+    find "$out" -name 'libarchive.dll' -exec cp {} "$CACHE/bin/" \;
+    find "$out" -name 'libarchive.dll.a' -exec cp {} "$CACHE/lib/" \;
+    [ -f "$CACHE/bin/libarchive.dll" ] && [ -f "$CACHE/lib/libarchive.dll.a" ] || { say "libarchive built no DLL"; exit 1; }
     cp "$dir"/libarchive/archive.h "$dir"/libarchive/archive_entry.h "$CACHE/include/"
     cp /usr/x86_64-w64-mingw32/lib/zlib1.dll "$CACHE/bin/" 2>/dev/null \
         || cp /usr/x86_64-w64-mingw32/bin/zlib1.dll "$CACHE/bin/"
