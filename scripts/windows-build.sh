@@ -296,9 +296,14 @@ stage_dist() {
 }
 
 # ----------------------------------------------------------------------------
-STAGES=("$@")
-[ "${#STAGES[@]}" -gt 0 ] || STAGES=(deps sources sqlite qt openssl libarchive qcoro marvendo dist)
-for s in "${STAGES[@]}"; do
-    declare -F "stage_$s" >/dev/null || { say "no stage $s"; exit 2; }
-    "stage_$s"
-done
+# One block read whole before it runs, ending in exit: editing this file
+# while a long build runs cannot change what that run does next.
+{
+    STAGES=("$@")
+    [ "${#STAGES[@]}" -gt 0 ] || STAGES=(deps sources sqlite qt openssl libarchive qcoro marvendo dist)
+    for s in "${STAGES[@]}"; do
+        declare -F "stage_$s" >/dev/null || { say "no stage $s"; exit 2; }
+        "stage_$s"
+    done
+    exit 0
+}
