@@ -160,14 +160,17 @@ stage_openssl() {
     local dir out
     dir=$(fetch_source openssl 'openssl-3*/')
     out=$SRC/build-openssl
-    rm -rf "$out" && mkdir -p "$out"
-    say "building OpenSSL"
+    mkdir -p "$out"
+    say "building OpenSSL (log: $out/build.log)"
     # Only libcrypto is used; TLS goes through Windows' own Schannel in Qt.
-    (cd "$out" && "${LOW[@]}" perl "$dir/Configure" mingw64 shared no-tests no-engine no-legacy \
-        no-module no-dso no-ssl3 no-comp no-ui-console \
-        CC=$HOST-gcc-posix AR=$HOST-ar RANLIB=$HOST-ranlib RC=$HOST-windres \
-        --prefix="$CACHE" --libdir=lib >configure.log 2>&1) || { tail -20 "$out/configure.log"; exit 1; }
-    (cd "$out" && "${LOW[@]}" make -j"$JOBS" build_libs >build.log 2>&1) || { tail -30 "$out/build.log"; exit 1; }
+    # A configured tree is kept: an interrupted build goes on where it stopped.
+    if [ ! -f "$out/Makefile" ]; then
+        (cd "$out" && "${LOW[@]}" perl "$dir/Configure" mingw64 shared no-tests no-engine no-legacy \
+            no-module no-dso no-ssl3 no-comp no-ui-console \
+            CC=$HOST-gcc-posix AR=$HOST-ar RANLIB=$HOST-ranlib RC=$HOST-windres \
+            --prefix="$CACHE" --libdir=lib >configure.log 2>&1) || { tail -20 "$out/configure.log"; rm -f "$out/Makefile"; exit 1; }
+    fi
+    (cd "$out" && "${LOW[@]}" make -j"$JOBS" build_libs >>build.log 2>&1) || { tail -30 "$out/build.log"; exit 1; }
     (cd "$out" && make install_dev install_runtime_libs >install.log 2>&1) || { tail -20 "$out/install.log"; exit 1; }
     mark_done openssl
 }
@@ -178,10 +181,10 @@ stage_libarchive() {
     local dir out
     dir=$(fetch_source libarchive 'libarchive-3*/')
     out=$SRC/build-libarchive
-    rm -rf "$out" && mkdir -p "$out"
+    mkdir -p "$out"
     say "building libarchive"
     # gzip through MinGW's zlib (Debian's libz-mingw-w64); every other codec off.
-    "${LOW[@]}" cmake -S "$dir" -B "$out" -G Ninja \
+    [ -f "$out/build.ninja" ] || "${LOW[@]}" cmake -S "$dir" -B "$out" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DMARVENDO_WIN_PREFIX="$CACHE" \
         -DCMAKE_INSTALL_PREFIX="$CACHE" -DCMAKE_BUILD_TYPE=Release \
         -DENABLE_ZLIB=ON -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_NETTLE=OFF \
