@@ -184,7 +184,10 @@ stage_libarchive() {
     mkdir -p "$out"
     say "building libarchive"
     # gzip through MinGW's zlib (Debian's libz-mingw-w64); every other codec off.
-    [ -f "$out/build.ninja" ] || "${LOW[@]}" cmake -S "$dir" -B "$out" -G Ninja \
+    # Its configure runs one test program (is zlib built with ZLIB_WINAPI?):
+    # under Wine, as without an emulator CMake 3.25 crashes on that check.
+    [ -f "$out/build.ninja" ] || WINEPREFIX=$SRC/wine-configure WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+        "${LOW[@]}" cmake -S "$dir" -B "$out" -G Ninja -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
         -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DMARVENDO_WIN_PREFIX="$CACHE" \
         -DCMAKE_INSTALL_PREFIX="$CACHE" -DCMAKE_BUILD_TYPE=Release \
         -DENABLE_ZLIB=ON -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_NETTLE=OFF \
