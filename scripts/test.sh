@@ -23,6 +23,15 @@ export MARVENDO_CI=1
 status=0
 ctest --test-dir "$ROOT/build" --output-on-failure -j2 || status=$?
 
+# Windows: built and run under Wine only where the cross-built libraries are
+# already cached (scripts/windows-build.sh makes them once; CI never builds Qt).
+WIN_CACHE=${MARVENDO_WIN_CACHE:-$HOME/.cache/marvendo/qt-6.4.2-mingw}
+if [ -f "$WIN_CACHE/.built-qt" ] && [ -f "$WIN_CACHE/.built-qcoro" ] && command -v wine >/dev/null; then
+    { "$ROOT/scripts/windows-build.sh" marvendo dist && "$ROOT/scripts/windows-smoke.sh"; } || status=$?
+else
+    echo "Windows build skipped: no cross-built Qt for Windows in $WIN_CACHE (scripts/windows-build.sh makes it)"
+fi
+
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (MARVENDO_SANITIZE=0 skips it on a developer's machine).
 if [ "${MARVENDO_SANITIZE:-1}" != "0" ]; then

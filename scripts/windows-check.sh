@@ -33,6 +33,7 @@ FLAGS=(
     -I"$ROOT/src" -I"$ROOT/tools" -I"$ROOT/tools/demo" -I"$ROOT/tests"
     -isystem "$QT" -isystem "$QT/QtCore" -isystem "$QT/QtGui" -isystem "$QT/QtWidgets"
     -isystem "$QT/QtSql" -isystem "$QT/QtPrintSupport" -isystem "$QT/QtNetwork"
+    -isystem /usr/include/qcoro6 -isystem /usr/include/qcoro6/qcoro -isystem /usr/include/qcoro6/QCoro
     -idirafter "$EXTRA"
 )
 

@@ -22,6 +22,11 @@ QString root()
     if (!chosenRoot().isEmpty())
         return chosenRoot();
 #ifdef Q_OS_WIN
+    // The demo and the tests set XDG_DATA_HOME to a folder of their own on
+    // Windows too: they never touch a terminal's real C:\Quintrel\.
+    const QString own = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!own.isEmpty())
+        return QDir::fromNativeSeparators(own) + QStringLiteral("/Quintrel/");
     return QStringLiteral("C:/Quintrel/");
 #else
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Quintrel/");

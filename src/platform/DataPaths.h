@@ -3,7 +3,8 @@
 #include <QString>
 
 // Where the module keeps its files: C:\Quintrel\ on Windows; on Linux the
-// per-user data folder (XDG_DATA_HOME honoured) + "/Quintrel/".
+// per-user data folder (XDG_DATA_HOME honoured) + "/Quintrel/". A set
+// XDG_DATA_HOME moves it on Windows too (the demo's and the tests' folders).
 namespace DataPaths {
 QString root(); // ends with "/"
 // Another folder for this process (the command line's data folder option:

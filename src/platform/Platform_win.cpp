@@ -17,15 +17,13 @@ QString computerName()
 
 void keepLocalTimeZone() {}
 
-// The user's own Run key: the program is installed per user, in a folder the
-// user can write (so that it can update itself); a machine-wide entry would
-// start that user-writable executable in every session, an administrator's
-// too, and the per-user uninstaller could not remove it.
-static const wchar_t *kRunKey = L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUN";
+// The user's own Run key: the executable updates itself, so it is writable by
+// the user, and a machine-wide entry would start it in every user's session.
+static const wchar_t *kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 QString autostartLocation()
 {
-    return QStringLiteral("HKCU\\SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUN\\Marvendo");
+    return QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Marvendo");
 }
 
 void registerAutostart(const QString &executablePath)
@@ -34,7 +32,10 @@ void registerAutostart(const QString &executablePath)
     LONG rc = RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
     if (rc != ERROR_SUCCESS)
         throw std::runtime_error("Não foi possível abrir a chave de inicialização do registro.");
-    const std::wstring value = QString(executablePath).replace(QLatin1Char('/'), QLatin1Char('\\')).toStdWString();
+    // Quoted: an unquoted path with spaces would let Windows try its prefixes.
+    const std::wstring value =
+        (QLatin1Char('"') + QString(executablePath).replace(QLatin1Char('/'), QLatin1Char('\\')) + QLatin1Char('"'))
+            .toStdWString();
     rc = RegSetValueExW(key, L"Marvendo", 0, REG_SZ, reinterpret_cast<const BYTE *>(value.c_str()),
                         DWORD((value.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);

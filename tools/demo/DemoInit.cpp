@@ -5,6 +5,7 @@
 
 #include "grouping/GroupingSql.h"
 #include "platform/DataPaths.h"
+#include "platform/Platform.h"
 #include "storage/DbQuery.h"
 #include "storage/DbError.h"
 #include "storage/LocalParametersTemplate.h"
@@ -18,7 +19,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSysInfo>
 #include <QTextStream>
 
 namespace {
@@ -37,7 +37,7 @@ int buildStore(const DemoTarget &target)
                                          "teste vazio."));
     }
     StoreScript::run(*connection, StoreScript::erpSchema());
-    DemoSeed::seed(*connection, QDateTime::currentDateTime(), QSysInfo::machineHostName());
+    DemoSeed::seed(*connection, QDateTime::currentDateTime(), Platform::computerName());
 
     DbQuery poll(*connection);
     poll.setSql(
@@ -97,7 +97,7 @@ void report(const DemoTarget &target, int listed)
         << "  configurações:       " << QDir::toNativeSeparators(DataPaths::settingsFile()) << '\n'
         << "  parâmetros locais:   " << QDir::toNativeSeparators(DataPaths::parametersFile()) << " (filial "
         << DemoSeed::kCodFilial << ", terminal 1)\n"
-        << "  computador:          " << QSysInfo::machineHostName() << " (relatório em visualização)\n\n"
+        << "  computador:          " << Platform::computerName() << " (relatório em visualização)\n\n"
         << "Operadores (código / senha):\n";
     for (const DemoSeed::Operator &op : DemoSeed::operators())
         out << QStringLiteral("  %1 / %2  %3: %4\n")
