@@ -95,9 +95,7 @@ Held measure(const std::function<void()> &start, const std::function<bool()> &do
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(2);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longest = qMax(longest, since.restart());
-    });
+    QObject::connect(&probe, &QTimer::timeout, [&] { longest = qMax(longest, since.restart()); });
     bool started = false;
     QTimer::singleShot(20, [&] {
         start();
@@ -169,8 +167,8 @@ Held silentLogin(StoreConnection::Threading threading, quint16 port)
 
 void row(const char *what, const Held &window, const Held &store)
 {
-    std::printf("| %s | %lld ms (answered after %.1f s) | %lld ms (answered after %.1f s) |\n", what,
-                window.longestMs, window.totalMs / 1000.0, store.longestMs, store.totalMs / 1000.0);
+    std::printf("| %s | %lld ms (answered after %.1f s) | %lld ms (answered after %.1f s) |\n", what, window.longestMs,
+                window.totalMs / 1000.0, store.longestMs, store.totalMs / 1000.0);
 }
 
 } // namespace

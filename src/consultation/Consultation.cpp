@@ -99,9 +99,8 @@ void Consultation::wire()
             react("Edit1Exit", &Consultation::Edit1Exit);
     });
     connect(m_tab.Image2, &ClickLabel::clicked, this, on("Image2Click", &Consultation::Image2Click));
-    connect(m_tab.Image3, &ClickLabel::clicked, this, [this] {
-        m_hooks.reactions->runPlain(QStringLiteral("Image3Click"), [this] { Image3Click(); });
-    });
+    connect(m_tab.Image3, &ClickLabel::clicked, this,
+            [this] { m_hooks.reactions->runPlain(QStringLiteral("Image3Click"), [this] { Image3Click(); }); });
 
     m_tab.TabAtendimentos->installEventFilter(this);
     m_tab.LBoxAtendimentos->installEventFilter(this);
@@ -178,10 +177,9 @@ QCoro::Task<> Consultation::BitBtn8Click()
     {
 
         const QString statement = ConsultationSql::filter(m_sessao.Cod_Filial, m_tab.Dt1->date(), m_tab.Dt2->date(),
-                                                   m_tab.EdtVendedor->text());
+                                                          m_tab.EdtVendedor->text());
 
         co_await openStatement(m_query, statement);
-
     }
     {
         const QSignalBlocker quiet(m_tab.LBoxAtendimentos);
@@ -218,7 +216,6 @@ QCoro::Task<> Consultation::LBoxAtendimentosClick()
             const QString statement = ConsultationSql::sequences(m_sessao.Cod_Filial, numero);
 
             co_await openStatement(m_query, statement);
-
         }
         const QSignalBlocker quietStanding(m_tab.LBoxFiltraSeqEfetivadas);
         const QSignalBlocker quietCancelled(m_tab.LBoxFiltraSeqDesefetivadas);
@@ -379,7 +376,6 @@ QCoro::Task<> Consultation::Image2Click()
         const QString statement = ConsultationSql::releaseRights(m_ordemLiberador);
 
         co_await openStatement(m_lookup, statement);
-
     }
     ConsultationRules::ReleaseCandidate candidate;
     candidate.found = !m_lookup.isEmpty();

@@ -26,7 +26,7 @@ class FrmConsultaSequencias : public QWidget {
     Q_OBJECT
 public:
     struct Hooks {
-        QWidget *window = nullptr; // the main window: the preview's parent
+        QWidget *window = nullptr;      // the main window: the preview's parent
         Reactions *reactions = nullptr; // its product view, "Consultas" and "Relatório" wait their turn
         ReportProducer *report = nullptr;
         std::function<void()> leaveStayOnTop;
@@ -51,7 +51,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void BitBtn2Click(); // Filtrar
+    void BitBtn2Click();          // Filtrar
     QCoro::Task<> BitBtn3Click(); // Relatório
     QCoro::Task<> openProducts();
     QCoro::Task<> openInConsultas();

@@ -56,8 +56,8 @@ Attendance::Attendance(SessaoTerminal &sessao, DM &dm, PrincipalTab &tab, Hooks 
     m_timer->setInterval(3000);
     // A tick while another reaction runs is dropped: the timer ticks again.
     connect(m_timer, &QTimer::timeout, this, [this] {
-        m_hooks.reactions->run(QStringLiteral("TimerBuscaSeqTimer"), [this] { return TimerBuscaSeqTimer(); },
-                               Reactions::WhenBusy::Drop);
+        m_hooks.reactions->run(
+            QStringLiteral("TimerBuscaSeqTimer"), [this] { return TimerBuscaSeqTimer(); }, Reactions::WhenBusy::Drop);
     });
     m_model = new SequenceListModel(this);
     m_tab.DBGrid1->setModel(m_model);

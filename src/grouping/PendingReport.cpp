@@ -16,8 +16,8 @@ QString write(const Note &note)
     const QString path = DataPaths::pendingReportFile();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    const QByteArray data = QByteArray::number(note.atendimento) + '\n' + note.codFilial.toUtf8() + '\n'
-                            + note.sequencia.toUtf8() + '\n';
+    const QByteArray data =
+        QByteArray::number(note.atendimento) + '\n' + note.codFilial.toUtf8() + '\n' + note.sequencia.toUtf8() + '\n';
     if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
         return {};
     return file.errorString();

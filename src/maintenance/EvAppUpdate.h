@@ -108,7 +108,7 @@ private:
     QString m_endedBy; // why this side ended the transfer
     bool m_busy = false;
     bool m_aborted = false;
-    quint64 m_offers = 0; // the offer an answer belongs to
+    quint64 m_offers = 0;      // the offer an answer belongs to
     bool m_handedOver = false; // an updater was started for what is staged
     UpdateInfo m_info;
     QByteArray m_infoRaw;

@@ -99,10 +99,9 @@ void UpdateReactions::EvAppUpdate1NewVersion(EvUpdateFlags flags, const QString 
 {
     // Waits for the reaction running now; an offer that can no longer be
     // shown (the program ending) is declined.
-    const bool queued = m_reactions.runPlain(QStringLiteral("EvAppUpdate1NewVersion"),
-                                             [this, flags, info, version, size, datetime, answer] {
-                                                 offer(flags, info, version, size, datetime, answer);
-                                             });
+    const bool queued = m_reactions.runPlain(
+        QStringLiteral("EvAppUpdate1NewVersion"),
+        [this, flags, info, version, size, datetime, answer] { offer(flags, info, version, size, datetime, answer); });
     if (!queued)
         answer(false);
 }
@@ -137,7 +136,8 @@ void UpdateReactions::offer(EvUpdateFlags flags, const QString &info, const QStr
     connect(m_form2, &QDialog::finished, once, [this, once, answer, version](int result) {
         delete once;
         const bool Continue = result == QDialog::Accepted;
-        ::Log::info(QStringLiteral("Atualização para %1 %2 pelo operador").arg(version, Continue ? "aceita" : "recusada"));
+        ::Log::info(
+            QStringLiteral("Atualização para %1 %2 pelo operador").arg(version, Continue ? "aceita" : "recusada"));
         if (Continue)
             m_progressBar->setToolTip(QStringLiteral("Aguarde enquanto a atualização é concluída."));
         answer(Continue);

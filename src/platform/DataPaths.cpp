@@ -52,7 +52,13 @@ static void makePrivateTempFolder()
 void usePrivateTempFolder()
 {
     makePrivateTempFolder();
-    qputenv("TMPDIR", QFile::encodeName(QDir::toNativeSeparators(reportTempFolder())));
+    const QByteArray folder = QFile::encodeName(QDir::toNativeSeparators(reportTempFolder()));
+#ifdef Q_OS_WIN
+    qputenv("TMP", folder);
+    qputenv("TEMP", folder);
+#else
+    qputenv("TMPDIR", folder);
+#endif
 }
 
 void resetPrivateTempFolder()

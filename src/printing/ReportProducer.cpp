@@ -355,9 +355,8 @@ QWidget *ReportProducer::showPreview(QWidget *parent, const QString &docName, co
         preview->printer()->setPrinterName(printerName);
     preview->printer()->setDocName(docName);
 
-    QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview, [draw, preview](QPrinter *printer) {
-        guarded(preview, [&] { draw(*printer); });
-    });
+    QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview,
+                     [draw, preview](QPrinter *printer) { guarded(preview, [&] { draw(*printer); }); });
     if (auto *fitWidth = preview->findChild<QAction *>(QStringLiteral("fitWidthAction")))
         fitWidth->trigger();
     // Fills the work area even where no window manager maximizes windows.

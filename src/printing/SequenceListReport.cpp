@@ -29,8 +29,8 @@ struct Column {
 // attendance, situation.
 const Column kColumns[] = {
     {0.5, 17.0, Qt::AlignRight, "Sequência"},  {19.5, 27.0, Qt::AlignLeft, "Efetivada em"},
-    {48.0, 35.0, Qt::AlignLeft, "Vendedor"},    {84.5, 37.5, Qt::AlignLeft, "Cliente"},
-    {123.5, 22.0, Qt::AlignRight, "Valor R$"},  {147.0, 12.0, Qt::AlignRight, "Atend."},
+    {48.0, 35.0, Qt::AlignLeft, "Vendedor"},   {84.5, 37.5, Qt::AlignLeft, "Cliente"},
+    {123.5, 22.0, Qt::AlignRight, "Valor R$"}, {147.0, 12.0, Qt::AlignRight, "Atend."},
     {161.0, 28.5, Qt::AlignLeft, "Situação"},
 };
 

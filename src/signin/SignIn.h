@@ -44,13 +44,13 @@ public:
     QCoro::Task<> closeWithoutAsking();
 
 Q_SIGNALS:
-    void signedInNow();                           // the update check is due a second later
-    void signedOut();                             // the attendance list is emptied
-    void endRequested();                          // the program ends
-    void operatorNamed(const QString &name);      // code-nickname, once looked up
+    void signedInNow();                      // the update check is due a second later
+    void signedOut();                        // the attendance list is emptied
+    void endRequested();                     // the program ends
+    void operatorNamed(const QString &name); // code-nickname, once looked up
     void parametrosVisible(bool visible);
     void parametrosWanted();
-    void updateCheckDue();                        // TimerAbertura's tick
+    void updateCheckDue(); // TimerAbertura's tick
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -70,8 +70,7 @@ public:
 
     // The answer goes to `answer` on the context's thread, unless the context
     // is gone by then.
-    void executeAsync(const QString &sql, const QList<SqlParam> &params, Rerun rerun, QObject *context,
-                      Answer answer);
+    void executeAsync(const QString &sql, const QList<SqlParam> &params, Rerun rerun, QObject *context, Answer answer);
 
     // Awaited by a reaction on the connection's thread.
     QCoro::Task<SqlResult> executeTask(QString sql, QList<SqlParam> params = {}, Rerun rerun = Rerun::Never);
@@ -107,7 +106,7 @@ private:
     std::unique_ptr<StoreWorker> m_worker;
     QObject *m_home = nullptr;   // lives on the connection's thread; answers come to it
     QObject *m_events = nullptr; // the same, for what the link tells on its way
-    QTimer *m_notice = nullptr; // an awaited answer late enough to be shown
+    QTimer *m_notice = nullptr;  // an awaited answer late enough to be shown
     bool m_noticed = false;
     LinkObserver m_observer;
     BusyObserver m_busyObserver;
@@ -115,7 +114,7 @@ private:
     // Whether the connection is still there, for work and answers still on
     // their way when it goes (a store that never answered at the end).
     struct Life {
-        std::mutex mutex;  // held while work that ended touches the connection
+        std::mutex mutex; // held while work that ended touches the connection
         bool alive = true;
     };
     std::shared_ptr<Life> m_life = std::make_shared<Life>();
