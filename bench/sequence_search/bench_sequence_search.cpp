@@ -11,8 +11,9 @@
 #include "platform/Platform.h"
 #include "storage/DbQuery.h"
 #include "storage/EmbeddedEngine.h"
+#include "tsql/TsqlDatabase.h"
 #include "storage/ModuleTables.h"
-#include "storage/SqlFunctions.h"
+#include "tsql/SqlFunctions.h"
 #include "storage/StoreConnection.h"
 #include "storage/StoreScript.h"
 
@@ -59,7 +60,7 @@ void buildStore(const QString &path, int sales)
     }
     sqlite3 *db = nullptr;
     check(db, sqlite3_open(path.toUtf8().constData(), &db));
-    EmbeddedEngine::registerFunctions(db);
+    TsqlDatabase::registerFunctions(db);
     check(db, sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr));
     for (int i = 1; i <= kStaff; ++i) {
         const std::string sql = "INSERT INTO Funcionarios (Ordem, Codigo, Apelido, Nome, Senha, Inativo) VALUES ("
@@ -165,7 +166,7 @@ void filterBare(benchmark::State &state, const Store &store, int *rowsOut)
 {
     sqlite3 *db = nullptr;
     check(db, sqlite3_open(store.path.toUtf8().constData(), &db));
-    EmbeddedEngine::registerFunctions(db); // the file's columns name the engine's collation
+    TsqlDatabase::registerFunctions(db); // the file's columns name the engine's collation
     sqlite3_stmt *stmt = nullptr;
     check(db, sqlite3_prepare_v3(
                   db,
