@@ -32,7 +32,7 @@ FLAGS=(
     -DUNICODE -D_UNICODE
     -I"$ROOT/src" -I"$ROOT/tools" -I"$ROOT/tools/demo" -I"$ROOT/tests"
     -isystem "$QT" -isystem "$QT/QtCore" -isystem "$QT/QtGui" -isystem "$QT/QtWidgets"
-    -isystem "$QT/QtSql" -isystem "$QT/QtPrintSupport" -isystem "$QT/QtNetwork"
+    -isystem "$QT/QtSql" -isystem "$QT/QtPrintSupport" -isystem "$QT/QtNetwork" -isystem "$QT/QtTest"
     -isystem /usr/include/qcoro6 -isystem /usr/include/qcoro6/qcoro -isystem /usr/include/qcoro6/QCoro
     -idirafter "$EXTRA"
 )

@@ -85,6 +85,18 @@ void BoundedEngine::abandon() const
 template <typename R>
 R BoundedEngine::run(std::function<R(StoreEngine &)> work, std::chrono::milliseconds bound) const
 {
+    return call<R>(
+        [work = std::move(work)](Runner &runner) -> R {
+            if (!runner.engine)
+                throw DbError(QStringLiteral("A conexão com o banco não está aberta."), DbError::Kind::LinkBroken);
+            return work(*runner.engine);
+        },
+        bound);
+}
+
+template <typename R>
+R BoundedEngine::call(std::function<R(Runner &)> work, std::chrono::milliseconds bound) const
+{
     if (!m_runner)
         throw DbError(QStringLiteral("A conexão com o banco não está aberta."), DbError::Kind::LinkBroken);
     const std::shared_ptr<Runner> runner = m_runner;
@@ -93,7 +105,7 @@ R BoundedEngine::run(std::function<R(StoreEngine &)> work, std::chrono::millisec
         std::lock_guard lock(runner->mutex);
         runner->job = [raw = runner.get(), answer, work = std::move(work)] {
             try {
-                answer->value = work(*raw->engine);
+                answer->value = work(*raw);
             } catch (...) {
                 answer->error = std::current_exception();
             }
@@ -126,9 +138,9 @@ void BoundedEngine::open()
         ++m_made;
         // Made on its own thread, where it is used.
         try {
-            run<bool>(
-                [factory = m_factory, raw = runner.get()](StoreEngine &) {
-                    raw->engine = factory();
+            call<bool>(
+                [factory = m_factory](Runner &made) {
+                    made.engine = factory();
                     return true;
                 },
                 m_openBound);

@@ -36,6 +36,8 @@ private:
     struct Runner;
     template <typename R>
     R run(std::function<R(StoreEngine &)> work, std::chrono::milliseconds bound) const;
+    template <typename R>
+    R call(std::function<R(Runner &)> work, std::chrono::milliseconds bound) const;
     void abandon() const;
 
     Factory m_factory;
