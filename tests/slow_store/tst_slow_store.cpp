@@ -105,11 +105,11 @@ private Q_SLOTS:
         QTest::keyClicks(pago, QStringLiteral("50"));
         QCOMPARE(pago->text(), QStringLiteral("50"));
         QVERIFY(!form.grab().isNull());
-        QTest::qWait(300);
         QVERIFY(c.form().attendance()->polling());
 
-        // The click waits for the answer, then finalizes what it lists.
+        // The click waits in line for the answer, then finalizes what it lists.
         Q_EMIT control<ClickLabel>(form, "PnlAguardando")->clicked();
+        QCOMPARE(c.form().reactions().waiting(), 1);
         QCOMPARE(c.attendances(), 0);
         QCOMPARE(store.held(), 1);
         store.letThrough();
