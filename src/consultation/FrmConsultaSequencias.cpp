@@ -63,7 +63,13 @@ FrmConsultaSequencias::FrmConsultaSequencias(StoreConnection &connection, Sessao
     digitsOnly(EdtVnd);
     auto *filtrar = make<QPushButton>(this, "BitBtn2", 482, 66, 81, 25);
     filtrar->setText(QStringLiteral("Filtrar"));
-    connect(filtrar, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn2Click(); }); });
+    connect(filtrar, &QPushButton::clicked, this, [this] {
+        // One filter at a time: a second click while the first waits is told so.
+        if (m_busy)
+            setStatus(QStringLiteral("Aguarde: a consulta anterior ainda não respondeu."));
+        else
+            react("FrmConsultaSequencias.BitBtn2Click", &FrmConsultaSequencias::BitBtn2Click);
+    });
 
     RadioButton1 = make<QRadioButton>(this, "RadioButton1", 16, 96);
     RadioButton1->setText(QStringLiteral("Todas"));
@@ -175,25 +181,15 @@ const SequenceRow *FrmConsultaSequencias::currentRow() const
     return row >= 0 && row < m_model->rows().size() ? &m_model->rows().at(row) : nullptr;
 }
 
-void FrmConsultaSequencias::BitBtn2Click()
+QCoro::Task<> FrmConsultaSequencias::BitBtn2Click()
 {
-    // One filter at a time: a second click waits for the first's answer.
-    if (m_busy) {
-        setStatus(QStringLiteral("Aguarde: a consulta anterior ainda não respondeu."));
-        return;
-    }
     const SequenceFilter filter = currentFilter();
     if (filter.first > filter.last) {
         setStatus(QStringLiteral("A Data1 é posterior à Data2: nenhuma sequência no período."));
         m_model->setRows({});
         showTotals();
-        return;
+        co_return;
     }
-    runFilter(filter);
-}
-
-void FrmConsultaSequencias::runFilter(const SequenceFilter &filter)
-{
     const SequenceSearchSql::Statement s = SequenceSearchSql::list(m_sessao.Filial.Ordem, m_sessao.Cod_Filial, filter);
     m_query.close();
     m_query.clearSql();
@@ -202,7 +198,13 @@ void FrmConsultaSequencias::runFilter(const SequenceFilter &filter)
         m_query.bind(p.name, p.value);
     m_busy = true;
     setStatus(QStringLiteral("Consultando..."));
-    m_query.openAsync(this, [this, filter](std::exception_ptr error) { filterAnswered(filter, error); });
+    std::exception_ptr error;
+    try {
+        co_await m_query.openTask();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    filterAnswered(filter, error);
 }
 
 void FrmConsultaSequencias::filterAnswered(const SequenceFilter &filter, std::exception_ptr error)

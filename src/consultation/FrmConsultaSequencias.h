@@ -51,13 +51,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void BitBtn2Click();          // Filtrar
+    QCoro::Task<> BitBtn2Click(); // Filtrar
     QCoro::Task<> BitBtn3Click(); // Relatório
     QCoro::Task<> openProducts();
     QCoro::Task<> openInConsultas();
     void react(const char *name, QCoro::Task<> (FrmConsultaSequencias::*reaction)());
-    // The store: the list's statement, sent off the window's thread.
-    void runFilter(const SequenceFilter &filter);
     void filterAnswered(const SequenceFilter &filter, std::exception_ptr error);
 
     const SequenceRow *currentRow() const;

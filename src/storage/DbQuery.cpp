@@ -9,7 +9,6 @@ DbQuery::DbQuery(StoreConnection &connection) : m_connection(connection) {}
 
 void DbQuery::close()
 {
-    changed();
     m_open = false;
     m_result = SqlResult{};
     m_row = 0;
@@ -17,16 +16,11 @@ void DbQuery::close()
 
 void DbQuery::clearSql()
 {
-    changed();
     m_lines.clear();
     m_params.clear();
 }
 
-void DbQuery::addSql(const QString &line)
-{
-    changed();
-    m_lines << line;
-}
+void DbQuery::addSql(const QString &line) { m_lines << line; }
 
 void DbQuery::setSql(const QString &text)
 {
@@ -37,7 +31,6 @@ void DbQuery::setSql(const QString &text)
 
 void DbQuery::bind(const QString &name, const QVariant &value)
 {
-    changed();
     for (auto &p : m_params) {
         if (p.name == name) {
             p.value = value;
@@ -68,28 +61,6 @@ void DbQuery::refresh()
     const int keep = m_row;
     open();
     m_row = qMin(keep, int(m_result.rows.size()));
-}
-
-void DbQuery::openAsync(QObject *context, Answered answered) { runAsync(false, context, std::move(answered)); }
-
-void DbQuery::refreshAsync(QObject *context, Answered answered) { runAsync(true, context, std::move(answered)); }
-
-void DbQuery::runAsync(bool keepRow, QObject *context, Answered answered)
-{
-    const quint64 serial = m_serial;
-    m_connection.executeAsync(sql(), m_params, StoreConnection::Rerun::OnceAfterReopen, context,
-                              [this, serial, keepRow, answered](SqlResult result, std::exception_ptr error) {
-                                  if (serial == m_serial) {
-                                      const int keep = keepRow ? m_row : 0;
-                                      close();
-                                      if (!error) {
-                                          m_result = std::move(result);
-                                          m_open = true;
-                                          m_row = qMin(keep, int(m_result.rows.size()));
-                                      }
-                                  }
-                                  answered(error);
-                              });
 }
 
 QCoro::Task<> DbQuery::openTask() { return runTask(StoreConnection::Rerun::OnceAfterReopen, false, true); }

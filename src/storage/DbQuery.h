@@ -28,18 +28,10 @@ public:
     void execute(); // runs a command (never repeated)
     void refresh(); // re-runs the statement as it stands, keeps the cursor near
 
-    // The same read or refresh on the store's worker: this returns at once,
-    // the query keeps what it held until the answer replaces it, and then
-    // `answered` runs on this thread (error empty on success). An answer to
-    // a statement the query no longer holds (closed or changed meanwhile)
-    // leaves the query alone. Nothing runs if the context is gone.
-    using Answered = std::function<void(std::exception_ptr error)>;
-    void openAsync(QObject *context, Answered answered);
-    void refreshAsync(QObject *context, Answered answered);
-
-    // The same, awaited by a reaction: the query holds the answer when the
-    // reaction resumes (an error is thrown there). A query is used by one
-    // reaction at a time, on the thread that made it.
+    // The read, the command or the refresh run on the store's thread,
+    // awaited by a reaction: the query holds the answer when the reaction
+    // resumes (an error is thrown there). A query is used by one reaction at
+    // a time, on the thread that made it.
     QCoro::Task<> openTask();
     QCoro::Task<> executeTask();
     QCoro::Task<> refreshTask();
@@ -69,9 +61,7 @@ public:
 private:
     int columnIndex(const QString &name) const;
     void run(StoreConnection::Rerun rerun);
-    void runAsync(bool keepRow, QObject *context, Answered answered);
     QCoro::Task<> runTask(StoreConnection::Rerun rerun, bool keepRow, bool opens);
-    void changed() { ++m_serial; }
 
     StoreConnection &m_connection;
     QStringList m_lines;
@@ -79,5 +69,4 @@ private:
     SqlResult m_result;
     bool m_open = false;
     int m_row = 0;
-    quint64 m_serial = 0; // what the query holds changed
 };

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QObject>
-#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -270,44 +269,6 @@ SqlResult StoreConnection::execute(const QString &sql, const QList<SqlParam> &pa
     SqlResult result;
     callBlocking([&](StoreLink &link) { result = link.execute(sql, params, rerun); });
     return result;
-}
-
-void StoreConnection::executeAsync(const QString &sql, const QList<SqlParam> &params, Rerun rerun, QObject *context,
-                                   Answer answer)
-{
-    struct Held {
-        QPointer<QObject> context;
-        Answer answer;
-        SqlResult result;
-        std::exception_ptr error;
-    };
-    auto held = std::make_shared<Held>();
-    held->context = context;
-    held->answer = std::move(answer);
-    auto work = [this, life = m_life, held, sql, params, rerun] {
-        if (!alive(*life))
-            return;
-        try {
-            held->result = m_link->execute(sql, params, rerun);
-        } catch (...) {
-            held->error = std::current_exception();
-        }
-        const std::lock_guard lock(life->mutex);
-        if (!life->alive)
-            return;
-        snapshot();
-        QMetaObject::invokeMethod(
-            m_home,
-            [held, life] {
-                if (alive(*life) && held->context)
-                    held->answer(std::move(held->result), held->error);
-            },
-            Qt::QueuedConnection);
-    };
-    if (m_worker)
-        m_worker->post(std::move(work));
-    else
-        work(); // answered from the event loop all the same
 }
 
 QCoro::Task<SqlResult> StoreConnection::executeTask(QString sql, QList<SqlParam> params, Rerun rerun)

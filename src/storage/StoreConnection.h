@@ -27,7 +27,6 @@ struct ConnectionProfile;
 //    is suspended, the window's thread goes back to its event loop, and the
 //    reaction resumes from that loop with the answer. Nothing is waited for
 //    inside a nested event loop;
-//  - executeAsync() hands the answer to a callback instead;
 //  - the plain calls block the calling thread until the answer is in, without
 //    running any event: they are for the store's own thread (a transaction
 //    run together), tools, tests, and the program's end.
@@ -37,7 +36,6 @@ public:
     using Rerun = StoreLink::Rerun;
     using LinkEvent = StoreLink::LinkEvent;
     using LinkObserver = StoreLink::LinkObserver;
-    using Answer = std::function<void(SqlResult result, std::exception_ptr error)>;
     using BusyObserver = std::function<void(bool busy)>;
     enum class Threading { Caller, Worker };
 
@@ -67,10 +65,6 @@ public:
 
     // rerun: OnceAfterReopen only for statements that change nothing.
     SqlResult execute(const QString &sql, const QList<SqlParam> &params = {}, Rerun rerun = Rerun::Never);
-
-    // The answer goes to `answer` on the context's thread, unless the context
-    // is gone by then.
-    void executeAsync(const QString &sql, const QList<SqlParam> &params, Rerun rerun, QObject *context, Answer answer);
 
     // Awaited by a reaction on the connection's thread.
     QCoro::Task<SqlResult> executeTask(QString sql, QList<SqlParam> params = {}, Rerun rerun = Rerun::Never);

@@ -19,6 +19,7 @@
 namespace {
 
 using PrintQueues::jobsIn;
+using PrintQueues::newJobIn;
 
 } // namespace
 
@@ -60,15 +61,7 @@ private Q_SLOTS:
         Q_EMIT control<ClickLabel>(form, "PnlAguardando")->clicked();
 
         QString job;
-        QTRY_VERIFY_WITH_TIMEOUT(!(job =
-                                       [&] {
-                                           for (const QString &j : jobsIn(QStringLiteral("MarvendoA")))
-                                               if (!before.contains(j))
-                                                   return j;
-                                           return QString();
-                                       }())
-                                      .isEmpty(),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(job = newJobIn(QStringLiteral("MarvendoA"), before)).isEmpty(), 30000);
         const QString pdf = QStringLiteral("/var/spool/marvendo-copy/MarvendoA/") + job;
         QTRY_VERIFY_WITH_TIMEOUT(PdfText::pageCount(pdf) == 1, 10000);
         QVERIFY(app.settle()); // the finalization follows the job to its end

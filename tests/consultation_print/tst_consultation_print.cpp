@@ -22,6 +22,7 @@ namespace {
 const QString kQueue = QStringLiteral("Marvendo-Grupo");
 
 using PrintQueues::jobsIn;
+using PrintQueues::newJobIn;
 
 } // namespace
 
@@ -94,15 +95,7 @@ private Q_SLOTS:
 
         control<QPushButton>(form, "BtnReimpressao")->click();
         QString job;
-        QTRY_VERIFY_WITH_TIMEOUT(!(job =
-                                       [&] {
-                                           for (const QString &j : jobsIn(kQueue))
-                                               if (!before.contains(j))
-                                                   return j;
-                                           return QString();
-                                       }())
-                                      .isEmpty(),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(job = newJobIn(kQueue, before)).isEmpty(), 30000);
         const QString pdf = QStringLiteral("/var/spool/marvendo-copy/") + kQueue + QLatin1Char('/') + job;
         QTRY_VERIFY_WITH_TIMEOUT(PdfText::pageCount(pdf) == 1, 10000);
         const QString text = PdfText::all(pdf);

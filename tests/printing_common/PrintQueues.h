@@ -15,6 +15,15 @@ inline QStringList jobsIn(const QString &queue)
     return QDir(QStringLiteral("/var/spool/marvendo-copy/") + queue).entryList({QStringLiteral("job-*")}, QDir::Files);
 }
 
+// The first job on the queue that was not there before; empty while none is.
+inline QString newJobIn(const QString &queue, const QStringList &before)
+{
+    for (const QString &job : jobsIn(queue))
+        if (!before.contains(job))
+            return job;
+    return {};
+}
+
 inline bool schedulerRunning()
 {
     return PdfText::run(QStringLiteral("lpstat"), {QStringLiteral("-r")})

@@ -23,6 +23,7 @@ namespace {
 const QString kQueue = QStringLiteral("Marvendo-Grupo");
 
 using PrintQueues::jobsIn;
+using PrintQueues::newJobIn;
 
 } // namespace
 
@@ -33,8 +34,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         Application::setUp();
-        if (!PrintQueues::schedulerRunning())
-            QSKIP("cupsd is not running (scripts/cups-test-env.sh start)");
+        REQUIRE_PRINT_SYSTEM(PrintQueues::schedulerRunning(), "cupsd is not running (scripts/cups-test-env.sh start)");
     }
 
     // "Relatório" of the sequence screen prints the listed rows with the
@@ -75,15 +75,7 @@ private Q_SLOTS:
         QCOMPARE(control<QLabel>(*screen, "StatusBar1")->text(), QStringLiteral("Relatório enviado à impressora."));
 
         QString job;
-        QTRY_VERIFY_WITH_TIMEOUT(!(job =
-                                       [&] {
-                                           for (const QString &j : jobsIn(kQueue))
-                                               if (!before.contains(j))
-                                                   return j;
-                                           return QString();
-                                       }())
-                                      .isEmpty(),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(job = newJobIn(kQueue, before)).isEmpty(), 30000);
         const QString pdf = QStringLiteral("/var/spool/marvendo-copy/") + kQueue + QLatin1Char('/') + job;
         QTRY_VERIFY_WITH_TIMEOUT(PdfText::pageCount(pdf) == 1, 10000);
         const QString text = PdfText::all(pdf);

@@ -5,20 +5,20 @@ import os
 
 import gdb
 
-spec = os.environ["KILL_AT"]
+function = os.environ["KILL_AT"]
 after = os.environ.get("KILL_AFTER") == "1"
 gdb.execute("set pagination off")
 gdb.execute("set confirm off")
 gdb.execute("set breakpoint pending on")
 gdb.execute("handle SIGPIPE nostop noprint pass")
-bp = gdb.Breakpoint(spec, internal=True)
+bp = gdb.Breakpoint(function, internal=True)
 gdb.execute("run")
 if gdb.selected_inferior().pid != 0 and bp.hit_count > 0:
     bp.enabled = False
     if after:
         gdb.execute("finish")
     if gdb.selected_inferior().pid != 0:
-        print("KILLPOINT LANDED " + spec + (" (returned)" if after else ""))
+        print("KILLPOINT LANDED " + function + (" (returned)" if after else ""))
         gdb.execute("kill")
 else:
-    print("KILLPOINT MISSED " + spec)
+    print("KILLPOINT MISSED " + function)
