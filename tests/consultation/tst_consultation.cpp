@@ -580,7 +580,7 @@ private Q_SLOTS:
             control<QLineEdit>(*screen, "EdtVnd")->setText(vnd);
             QSignalSpy listed(screen, &FrmConsultaSequencias::listed);
             control<QPushButton>(*screen, "BitBtn2")->click();
-            QVERIFY(listed.wait(10000));
+            QTRY_COMPARE_WITH_TIMEOUT(listed.count(), 1, 10000); // at once on the calling thread, later on the store's
         };
         const auto column = [&](int col) {
             QStringList texts;

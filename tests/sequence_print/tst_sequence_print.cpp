@@ -67,7 +67,7 @@ private Q_SLOTS:
         control<QDateEdit>(*screen, "Dt2")->setDate(yesterday);
         QSignalSpy listed(screen, &FrmConsultaSequencias::listed);
         control<QPushButton>(*screen, "BitBtn2")->click();
-        QVERIFY(listed.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(listed.count(), 1, 10000); // at once on the calling thread, later on the store's
         QCOMPARE(screen->listedRows().size(), 3);
         control<QPushButton>(*screen, "BitBtn3")->click();
         QVERIFY(app.settle()); // the print is followed to its end
