@@ -26,7 +26,9 @@
 #include "ui/Widgets.h"
 
 #include <QApplication>
+#include <QCoroTimer>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,7 +38,9 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 
+#include <chrono>
 #include <exception>
 
 namespace {
@@ -54,6 +58,7 @@ ConnectionProfile profileFrom(const SessaoTerminal &s)
     return p;
 }
 
+const QString kConnecting = QStringLiteral("Conectando…");
 const QString kLocalFailure = QStringLiteral("Erro ao conectar aos parametros local!");
 const QString kStoreFailure = QStringLiteral("Erro ao conectar ao sql server!");
 
@@ -96,91 +101,153 @@ bool Startup::takeTerminal()
 
 QCoro::Task<> Startup::FormShow()
 {
-    SessaoTerminal &s = m_sessao;
-    QWidget *const window = m_view.window;
+    LoginPanel &login = *m_view.login;
+    // Never the design's "CONECTADO" before the store answered; and what is
+    // typed meanwhile would reach a sign-in that may never be offered.
+    login.showStatus(kConnecting);
+    login.Panel2->setEnabled(false);
     if (!takeTerminal())
         co_return;
 
-    // Steps before the two blocks have no handling of their own: a failure
-    // is reported and the rest of the sequence does not run.
-    const bool prepared = guarded(window, [&] {
-        s.Nome_Computador = Platform::computerName();
-        QDir().mkpath(DataPaths::parametersFolder());
-        LocalParametersTemplate::writeIfMissingOrEmpty(DataPaths::parametersFile());
-
-        if (QFileInfo::exists(DataPaths::trayIconFile())) {
-            const QIcon icon(DataPaths::trayIconFile());
-            if (icon.pixmap(QSize(16, 16)).isNull())
-                throw std::runtime_error(
-                    QStringLiteral("Não foi possível ler o ícone %1.").arg(DataPaths::trayIconFile()).toStdString());
-            auto *tray = new QSystemTrayIcon(icon, window);
-            tray->setObjectName(QStringLiteral("TrayIcon"));
-            tray->setContextMenu(m_view.popupMenu);
-            tray->show();
-        }
-
-        s.Versao_Modulo = currentVersionText();
-        m_view.login->LblVersaoLogim->setText(s.Versao_Modulo);
-        m_view.login->LblVersaoLogim->adjustSize();
-        m_view.about->LblVersao->setText(s.Versao_Modulo);
-        m_view.about->LblVersao->adjustSize();
-
-        m_view.consultas->Dt1->setDate(QDate::currentDate());
-        m_view.consultas->Dt2->setDate(QDate::currentDate());
-
-        if (QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            if (area.isValid())
-                window->move(area.right() + 1 - window->width(), area.bottom() + 1 - window->height());
-        }
-    });
-    if (!prepared)
-        co_return;
+    prepare();
+    co_await windowShown();
+    m_sessao.Nome_Computador = Platform::computerName();
+    showTrayIcon();
 
     // A run that died with the grouping printer as the default left the
     // printer to put back: it comes back before the default is read.
     m_journalledDefault = PrinterJournal::recover();
 
-    localParametersBlock();
+    co_await localParametersBlock();
     co_await storeBlock();
     co_await tellUnprinted();
 
-    m_view.login->PnlLogin->setGeometry(window->rect());
-    m_view.login->ImgLogin->setGeometry(m_view.login->PnlLogin->rect());
+    login.Panel2->setEnabled(true);
+    login.PnlLogin->setGeometry(m_view.window->rect());
+    login.ImgLogin->setGeometry(login.PnlLogin->rect());
 }
 
-void Startup::localParametersBlock()
+// What only the window shows, placed before it is first drawn.
+void Startup::prepare()
+{
+    SessaoTerminal &s = m_sessao;
+    QWidget *const window = m_view.window;
+    s.Versao_Modulo = currentVersionText();
+    m_view.login->LblVersaoLogim->setText(s.Versao_Modulo);
+    m_view.login->LblVersaoLogim->adjustSize();
+    m_view.about->LblVersao->setText(s.Versao_Modulo);
+    m_view.about->LblVersao->adjustSize();
+
+    m_view.consultas->Dt1->setDate(QDate::currentDate());
+    m_view.consultas->Dt2->setDate(QDate::currentDate());
+
+    if (QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        if (area.isValid())
+            window->move(area.right() + 1 - window->width(), area.bottom() + 1 - window->height());
+    }
+}
+
+// The picture is optional: one that cannot be read is logged, and the
+// terminal goes on without its tray icon.
+void Startup::showTrayIcon()
+{
+    const QString path = DataPaths::trayIconFile();
+    if (!QFileInfo::exists(path))
+        return;
+    const QIcon icon(path);
+    if (icon.pixmap(QSize(16, 16)).isNull()) {
+        m_view.log(QStringLiteral("Não foi possível ler o ícone %1.").arg(path));
+        return;
+    }
+    auto *tray = new QSystemTrayIcon(icon, m_view.window);
+    tray->setObjectName(QStringLiteral("TrayIcon"));
+    tray->setContextMenu(m_view.popupMenu);
+    tray->show();
+}
+
+// Mapped and drawn, not only asked to show, before any file or the store is
+// opened. Bounded: a window the system never exposes (another desktop)
+// does not hold the start-up back.
+QCoro::Task<> Startup::windowShown()
+{
+    QWidget *const window = m_view.window;
+    const QDeadlineTimer deadline(2000);
+    const std::chrono::milliseconds look(10);
+    while (!deadline.hasExpired()) {
+        const QWindow *handle = window->windowHandle();
+        if (handle && handle->isExposed())
+            co_return;
+        co_await QCoro::sleepFor(look);
+    }
+}
+
+// Another program holding the parameters file (an editor, a copy, a
+// backup) usually lets go within seconds: tried again for a bounded time,
+// the window going on meanwhile. Every other failure is final at once.
+QCoro::Task<> Startup::localParametersBlock()
+{
+    LoginPanel &login = *m_view.login;
+    const QDeadlineTimer deadline(std::chrono::seconds(m_settings.parametersLockWaitSeconds));
+    const std::chrono::milliseconds pause(400);
+    const QString file = QFileInfo(DataPaths::parametersFile()).fileName();
+    QString reason;
+    for (;;) {
+        bool locked = false;
+        try {
+            readLocalParameters();
+            login.showStatus(kConnecting);
+            co_return;
+        } catch (const LocalFileLocked &e) {
+            locked = true;
+            reason = QStringLiteral("O arquivo de parâmetros %1 está em uso por outro programa, que não o liberou "
+                                    "em %2 segundos (%3). Feche esse programa e abra o Marvendo de novo.")
+                         .arg(DataPaths::parametersFile())
+                         .arg(m_settings.parametersLockWaitSeconds)
+                         .arg(e.message());
+        } catch (const std::exception &e) {
+            reason = errorText(e);
+        }
+        if (!locked || deadline.hasExpired())
+            break;
+        login.showStatus(file + QStringLiteral(" em uso por outro programa. Aguardando…"));
+        co_await QCoro::sleepFor(pause);
+    }
+    m_localFailed = true;
+    m_localReason = reason;
+    login.showStatus(kLocalFailure);
+    m_view.log(kLocalFailure + QLatin1Char(' ') + m_localReason);
+    // Whatever row the file can hold stays editable, so that the profile can
+    // be put right from "Configurações".
+    m_view.profileEditor->load(DM::localConnectionName(), m_sessao.ID_Rede_Padrao);
+}
+
+// The parameters folder and file, then the profile. Throws on any failure.
+void Startup::readLocalParameters()
 {
     LoginPanel &login = *m_view.login;
     SessaoTerminal &s = m_sessao;
-    try {
-        LocalParameters local(m_dm.UniSQLite());
-        const auto outcome = local.CarregaParametrosLocais(
-            m_settings, [&](const QString &text) { Messages::info(m_view.window, text); });
-        const LocalProfile &p = outcome.profile;
-        s.ID_Rede_Padrao = p.ID_Rede_Padrao;
-        if (p.found) {
-            s.Servidor = p.Servidor;
-            s.Usuario = p.Usuario;
-            s.Senha = p.Senha;
-            s.Nome_Banco = p.Nome_Banco;
-            s.Cod_Filial = p.Cod_Filial;
-            s.Cod_Terminal = p.Cod_Terminal;
-        }
-        if (outcome.createdRede)
-            m_view.requestEnd();
-        if (p.found)
-            login.PnlTerminal->setText(QStringLiteral("TERMINAL : ") + s.Cod_Terminal);
-        m_view.profileEditor->load(DM::localConnectionName(), s.ID_Rede_Padrao);
-    } catch (const std::exception &e) {
-        m_localFailed = true;
-        m_localReason = errorText(e);
-        login.showStatus(kLocalFailure);
-        m_view.log(kLocalFailure + QLatin1Char(' ') + m_localReason);
-        // Whatever row the file can hold stays editable, so that the
-        // profile can be put right from "Configurações".
-        m_view.profileEditor->load(DM::localConnectionName(), s.ID_Rede_Padrao);
+    QDir().mkpath(DataPaths::parametersFolder());
+    LocalParametersTemplate::writeIfMissingOrEmpty(DataPaths::parametersFile());
+
+    LocalParameters local(m_dm.UniSQLite());
+    const auto outcome =
+        local.CarregaParametrosLocais(m_settings, [&](const QString &text) { Messages::info(m_view.window, text); });
+    const LocalProfile &p = outcome.profile;
+    s.ID_Rede_Padrao = p.ID_Rede_Padrao;
+    if (p.found) {
+        s.Servidor = p.Servidor;
+        s.Usuario = p.Usuario;
+        s.Senha = p.Senha;
+        s.Nome_Banco = p.Nome_Banco;
+        s.Cod_Filial = p.Cod_Filial;
+        s.Cod_Terminal = p.Cod_Terminal;
     }
+    if (outcome.createdRede)
+        m_view.requestEnd();
+    if (p.found)
+        login.PnlTerminal->setText(QStringLiteral("TERMINAL : ") + s.Cod_Terminal);
+    m_view.profileEditor->load(DM::localConnectionName(), s.ID_Rede_Padrao);
 }
 
 // An earlier run ended between the commit of an attendance and the print
@@ -211,7 +278,6 @@ QCoro::Task<> Startup::tellUnprinted()
 QCoro::Task<> Startup::storeBlock()
 {
     LoginPanel &login = *m_view.login;
-    MainTabs &tabs = *m_view.tabs;
     SessaoTerminal &s = m_sessao;
     DM &dm = m_dm;
     try {
@@ -220,8 +286,10 @@ QCoro::Task<> Startup::storeBlock()
         std::unique_ptr<StoreEngine> engine = StoreConnection::makeEngine(m_settings, profileFrom(s));
         co_await connection.setEngineTask(std::move(engine));
         co_await connection.openTask();
+        // A store that opened and says it is not connected cannot serve a
+        // sign-in either.
         if (!co_await connection.isConnectedTask())
-            co_return;
+            throw DbError(QStringLiteral("O banco de dados não confirmou a conexão."));
         m_view.timerMonitoraComandos->start();
         m_view.principal->StatusBar1->setText(QStringLiteral("Conectado em ") + serverText());
         login.showStatus(QStringLiteral("Conectado"));
@@ -239,6 +307,7 @@ QCoro::Task<> Startup::storeBlock()
         // (SignIn::readDefaultPrinter): the print system is not loaded to
         // show the window.
         s.Impressora_Padrao = m_journalledDefault;
+        login.Panel2->setEnabled(true);
         login.EdtCodUsuario->setFocus();
         s.Ping_OK = true;
     } catch (const std::exception &e) {
@@ -246,16 +315,23 @@ QCoro::Task<> Startup::storeBlock()
         m_view.log(kStoreFailure + QLatin1Char(' ') + errorText(e));
         // Without its profile the store cannot be reached either: the local
         // parameters stay named as the cause.
-        login.showStatus(m_localFailed ? kLocalFailure : kStoreFailure);
-        login.PnlLogin->hide();
-        tabs.setTabVisible(tabs.TabPrincipal, false);
-        tabs.setTabVisible(tabs.TabAtendimentos, false);
-        tabs.PageControl1->setCurrentWidget(tabs.TabParametros);
         if (m_localFailed)
-            showFailure(kLocalFailure, m_localReason);
+            failureScreen(kLocalFailure, m_localReason);
         else
-            showFailure(kStoreFailure, errorText(e));
+            failureScreen(kStoreFailure, errorText(e));
     }
+}
+
+// Only "Configurações" and "Log" are left, with the reason on the first.
+void Startup::failureScreen(const QString &status, const QString &reason)
+{
+    MainTabs &tabs = *m_view.tabs;
+    m_view.login->showStatus(status);
+    m_view.login->PnlLogin->hide();
+    tabs.setTabVisible(tabs.TabPrincipal, false);
+    tabs.setTabVisible(tabs.TabAtendimentos, false);
+    tabs.PageControl1->setCurrentWidget(tabs.TabParametros);
+    showFailure(status, reason);
 }
 
 // The status text alone does not say what to fix: the reason goes on the

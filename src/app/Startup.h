@@ -45,13 +45,18 @@ public:
     QCoro::Task<> FormShow();
 
 private:
-    void localParametersBlock();
+    QCoro::Task<> windowShown();
+    void prepare();
+    void showTrayIcon();
+    QCoro::Task<> localParametersBlock();
+    void readLocalParameters();
     QCoro::Task<> storeBlock();
     QCoro::Task<> loadBranch();
     QCoro::Task<> loadPrinters();
     QCoro::Task<> tellUnprinted();
     QString serverText() const;
     void showFailure(const QString &status, const QString &reason);
+    void failureScreen(const QString &status, const QString &reason);
     bool takeTerminal();
     QCoro::Task<> removeStaleTerminalRow();
 

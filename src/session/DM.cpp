@@ -1,6 +1,7 @@
 #include "DM.h"
 
 #include "platform/DataPaths.h"
+#include "storage/LocalParameters.h"
 
 #include <QSqlDatabase>
 
@@ -12,6 +13,9 @@ DM::DM(StoreConnection::Threading threading) : UniConnection1(threading)
     // so that an early open never creates an empty file in its place.
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), localConnectionName());
     db.setDatabaseName(DataPaths::parametersFile());
+    // The file is read on the window's thread: a lock another program holds
+    // fails fast, and the start-up tries again without freezing the window.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LocalParameters::kBusyTimeoutMs));
 }
 
 DM::~DM()

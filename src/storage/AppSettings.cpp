@@ -38,6 +38,8 @@ AppSettings AppSettings::load(const QString &path)
         ini.value(QStringLiteral("Store/TrustServerCertificate"), s.trustServerCertificate).toBool();
     s.busyTimeoutMs = bounded(ini, QStringLiteral("Store/BusyTimeoutMs"), s.busyTimeoutMs, 1, 600000);
     s.printJobWatchSeconds = bounded(ini, QStringLiteral("Print/JobWatchSeconds"), s.printJobWatchSeconds, 1, 600);
+    s.parametersLockWaitSeconds =
+        bounded(ini, QStringLiteral("Parameters/LockWaitSeconds"), s.parametersLockWaitSeconds, 1, 300);
 
     s.passwordTable = ini.value(QStringLiteral("SignIn/PasswordTable")).toString();
     s.defaultProfilePassword =

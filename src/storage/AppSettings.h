@@ -20,6 +20,7 @@ public:
     bool trustServerCertificate = false; // ODBC Driver 18: accept a self-signed server
     int busyTimeoutMs = 5000;            // embedded store: wait on another terminal's lock
     int printJobWatchSeconds = 20;       // how long a printed report's job is followed
+    int parametersLockWaitSeconds = 10;  // the start-up's wait on a parameters file another program holds
 
     QString passwordTable; // ten distinct characters standing for 0..9
     QString defaultProfilePassword = QStringLiteral("Pruvo947");

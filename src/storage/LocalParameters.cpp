@@ -17,7 +17,20 @@ QString columnText(const QSqlQuery &q, const QString &name)
     return v.isNull() ? QString() : v.toString();
 }
 
-DbError localError(const QSqlError &e) { return DbError(e.text()); }
+// SQLITE_BUSY and SQLITE_LOCKED, with or without their extended codes.
+bool isLock(const QSqlError &e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok && ((code & 0xff) == 5 || (code & 0xff) == 6);
+}
+
+[[noreturn]] void raise(const QSqlError &e)
+{
+    if (isLock(e))
+        throw LocalFileLocked(e.text());
+    throw DbError(e.text());
+}
 
 } // namespace
 
@@ -27,15 +40,19 @@ void LocalParameters::exec(const QString &sql)
 {
     QSqlQuery q(m_db);
     if (!q.exec(sql))
-        throw localError(q.lastError());
+        raise(q.lastError());
 }
 
 bool LocalParameters::VerificaExisteTabelaLocal(const QString &Tabela)
 {
     QSqlQuery q(m_db);
     // Table names here are the program's own constants.
-    if (!q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + Tabela + QStringLiteral(")")))
+    if (!q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + Tabela + QStringLiteral(")"))) {
+        // A file another program holds says nothing about its tables.
+        if (isLock(q.lastError()))
+            raise(q.lastError());
         return false;
+    }
     return q.next();
 }
 
@@ -45,6 +62,8 @@ void LocalParameters::Cria_Campo_Local(const QString &Tabela, const QString &Cam
         QSqlQuery probe(m_db);
         if (probe.exec(QStringLiteral("Select ") + Campo + QStringLiteral(" from ") + Tabela))
             return;
+        if (isLock(probe.lastError()))
+            raise(probe.lastError());
     }
     exec(QStringLiteral("Alter Table ") + Tabela + QStringLiteral(" add ") + Campo + QStringLiteral(" ") + Tipo);
 }
@@ -57,7 +76,7 @@ LocalParameters::CarregaParametrosLocais(const AppSettings &settings,
     LocalProfile &sessao = outcome.profile;
     m_db.close();
     if (!m_db.open())
-        throw localError(m_db.lastError());
+        raise(m_db.lastError());
 
     if (!VerificaExisteTabelaLocal(QStringLiteral("Rede"))) {
         exec(QStringLiteral(" CREATE TABLE Rede( ID INTEGER PRIMARY KEY AUTOINCREMENT )"));
@@ -77,14 +96,14 @@ LocalParameters::CarregaParametrosLocais(const AppSettings &settings,
     {
         QSqlQuery geral(m_db);
         if (!geral.exec(QStringLiteral("select ID_Rede_Padrao from Geral")))
-            throw localError(geral.lastError());
+            raise(geral.lastError());
         sessao.ID_Rede_Padrao = geral.next() ? columnText(geral, QStringLiteral("ID_Rede_Padrao")) : QString();
     }
 
     {
         QSqlQuery rede(m_db);
         if (!rede.exec(QStringLiteral("Select * from Rede ")))
-            throw localError(rede.lastError());
+            raise(rede.lastError());
         if (!rede.next()) {
             // Named columns: the same values, in the columns that mean them.
             QSqlQuery insert(m_db);
@@ -94,7 +113,7 @@ LocalParameters::CarregaParametrosLocais(const AppSettings &settings,
                                "'Orv_Real', '1')"));
             insert.addBindValue(settings.defaultProfilePassword);
             if (!insert.exec())
-                throw localError(insert.lastError());
+                raise(insert.lastError());
         }
     }
 
@@ -107,7 +126,7 @@ LocalParameters::CarregaParametrosLocais(const AppSettings &settings,
         throw DbError(QStringLiteral("Perfil de rede inválido: select * from Rede Where ID = ")
                       + sessao.ID_Rede_Padrao);
     if (!profile.exec(QStringLiteral("select * from Rede Where ID = ") + sessao.ID_Rede_Padrao))
-        throw localError(profile.lastError());
+        raise(profile.lastError());
     if (profile.next()) {
         sessao.found = true;
         sessao.Servidor = columnText(profile, QStringLiteral("Endereco")) + QStringLiteral("\\")
@@ -161,7 +180,7 @@ void LocalParameters::writeProfile(const QString &id, const ColumnValues &change
             q.addBindValue(value(c));
     }
     if (!q.exec())
-        throw localError(q.lastError());
+        raise(q.lastError());
 }
 
 void LocalParameters::pointDefaultProfileAt(const QString &id)
@@ -171,7 +190,7 @@ void LocalParameters::pointDefaultProfileAt(const QString &id)
     Cria_Campo_Local(QStringLiteral("Geral"), QStringLiteral("ID_Rede_Padrao"), QStringLiteral("Integer"));
     QSqlQuery count(m_db);
     if (!count.exec(QStringLiteral("select count(*) from Geral")) || !count.next())
-        throw localError(count.lastError());
+        raise(count.lastError());
     QSqlQuery q(m_db);
     q.prepare(
         count.value(0).toInt() == 0
@@ -179,5 +198,5 @@ void LocalParameters::pointDefaultProfileAt(const QString &id)
             : QStringLiteral("UPDATE Geral SET ID_Rede_Padrao = ? WHERE rowid = (SELECT rowid FROM Geral LIMIT 1)"));
     q.addBindValue(id.toLongLong());
     if (!q.exec())
-        throw localError(q.lastError());
+        raise(q.lastError());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DbError.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -22,6 +24,13 @@ struct LocalProfile {
     bool found = false; // the profile row was read
 };
 
+// Another program holds a lock on the parameters file: worth another try
+// once it lets go, unlike every other failure of the file.
+class LocalFileLocked : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // The terminal's local parameters file (DM.UniSQLite): repair of the profile
 // table, reading of the chosen profile and the "Configurações" tab's writes.
 // Its schema is the template's (resources/sql/parametros_template.sql).
@@ -37,8 +46,9 @@ public:
         bool createdRede = false; // the program must end after the start-up
         LocalProfile profile;
     };
-    // Throws DbError on any failure. onRedeCreated shows the message while
-    // the start-up waits.
+    // Throws DbError on any failure, LocalFileLocked when another program
+    // holds the file (nothing has been read then, and a new try starts over).
+    // onRedeCreated shows the message while the start-up waits.
     Outcome CarregaParametrosLocais(const AppSettings &settings,
                                     const std::function<void(const QString &)> &onRedeCreated);
 
@@ -53,6 +63,10 @@ public:
     static QString templateDefinition(const QString &table);
 
     QSqlDatabase database() const { return m_db; }
+
+    // How long one statement waits on another program's lock before it
+    // fails: short, as the file is read on the window's thread.
+    static constexpr int kBusyTimeoutMs = 100;
 
 private:
     void exec(const QString &sql);

@@ -22,8 +22,15 @@ QByteArray bytes()
 
 bool writeIfMissing(const QString &path)
 {
-    if (QFileInfo::exists(path))
+    const QFileInfo info(path);
+    if (info.exists())
         return false;
+    // A link whose file is gone (a share not mounted, a moved folder) is not
+    // a missing file: a template written there would hide the real one.
+    if (info.isSymLink())
+        throw std::runtime_error(QStringLiteral("O arquivo de parâmetros %1 é um link para %2, que não existe.")
+                                     .arg(path, info.symLinkTarget())
+                                     .toStdString());
     QDir().mkpath(QFileInfo(path).absolutePath());
     // Written beside the target and renamed into place: a failed write never
     // leaves a half file that later starts would take as the parameters.

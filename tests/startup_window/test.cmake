@@ -1,0 +1,1 @@
+marvendo_test(startup_window TIMEOUT 120)
