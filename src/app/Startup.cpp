@@ -196,7 +196,7 @@ QCoro::Task<> Startup::localParametersBlock()
         bool locked = false;
         try {
             readLocalParameters();
-            login.showStatus(kConnecting);
+            login.showNotice(QString());
             co_return;
         } catch (const LocalFileLocked &e) {
             locked = true;
@@ -210,9 +210,10 @@ QCoro::Task<> Startup::localParametersBlock()
         }
         if (!locked || deadline.hasExpired())
             break;
-        login.showStatus(file + QStringLiteral(" em uso por outro programa. Aguardando…"));
+        login.showNotice(file + QStringLiteral(" está em uso por outro programa. Aguardando que ele o libere…"));
         co_await QCoro::sleepFor(pause);
     }
+    login.showNotice(QString());
     m_localFailed = true;
     m_localReason = reason;
     login.showStatus(kLocalFailure);

@@ -39,6 +39,12 @@ LoginPanel::LoginPanel(QWidget *window)
     Image1->setCursor(Qt::PointingHandCursor);
     Image1->setToolTip(QStringLiteral("Abrir atendimento com o suporte!"));
 
+    LblAviso = make<QLabel>(PnlLogin, "LblAviso", 15, 285, 287, 44);
+    LblAviso->setAlignment(Qt::AlignCenter);
+    LblAviso->setWordWrap(true);
+    whiteText(LblAviso, true, 12);
+    LblAviso->hide();
+
     Panel2 = make<QFrame>(PnlLogin, "Panel2", 15, 333, 287, 104);
     QLabel *l3 = label(Panel2, "Label3", 10, 6, QStringLiteral("Usuário"), true, 16);
     whiteText(l3, true, 16);
@@ -72,4 +78,10 @@ void LoginPanel::showStatus(const QString &text)
 {
     constexpr int margin = 16; // as PnlTerminal's on the left
     keepRightEdge(LblStatus, text, m_statusRight, m_statusRight - margin);
+}
+
+void LoginPanel::showNotice(const QString &text)
+{
+    LblAviso->setText(text);
+    LblAviso->setVisible(!text.isEmpty());
 }

@@ -15,12 +15,15 @@ struct LoginPanel {
 
     // LblStatus keeps the right edge of its design, wrapping long texts.
     void showStatus(const QString &text);
+    // What the start-up waits on, where it has room; empty hides it.
+    void showNotice(const QString &text);
 
     QFrame *PnlLogin = nullptr;
     QLabel *ImgLogin = nullptr;
     QLabel *LblStatus = nullptr;
     QLabel *LblVersaoLogim = nullptr;
     QLabel *PnlTerminal = nullptr;
+    QLabel *LblAviso = nullptr;
     ClickLabel *Image1 = nullptr;
     QFrame *Panel2 = nullptr;
     ExitLineEdit *EdtCodUsuario = nullptr;

@@ -27,8 +27,9 @@ bool isLock(const QSqlError &e)
 
 [[noreturn]] void raise(const QSqlError &e)
 {
+    // The engine's own words ("database is locked") are all a lock has to say.
     if (isLock(e))
-        throw LocalFileLocked(e.text());
+        throw LocalFileLocked(e.databaseText().isEmpty() ? e.text() : e.databaseText());
     throw DbError(e.text());
 }
 

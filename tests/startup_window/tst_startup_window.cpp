@@ -27,7 +27,8 @@
 namespace {
 
 const QString kLocalFailure = QStringLiteral("Erro ao conectar aos parametros local!");
-const QString kWaitingForLock = QStringLiteral("Parametros.db em uso por outro programa. Aguardando…");
+const QString kWaitingForLock =
+    QStringLiteral("Parametros.db está em uso por outro programa. Aguardando que ele o libere…");
 
 QStringList visibleTabs(FrmPrincipal &form)
 {
@@ -70,10 +71,20 @@ private:
     QTimer m_timer;
 };
 
+bool exposed(FrmPrincipal &form) { return form.isVisible() && form.windowHandle() && form.windowHandle()->isExposed(); }
+
 bool exposedWithStatus(FrmPrincipal &form, const QString &status)
 {
-    return form.isVisible() && form.windowHandle() && form.windowHandle()->isExposed()
-           && control<QLabel>(form, "LblStatus")->text() == status;
+    return exposed(form) && control<QLabel>(form, "LblStatus")->text() == status;
+}
+
+// The wait on the file is told on the sign-in panel, the status still
+// saying that the start-up connects.
+bool exposedWaitingForLock(FrmPrincipal &form)
+{
+    auto *notice = control<QLabel>(form, "LblAviso");
+    return exposedWithStatus(form, QStringLiteral("Conectando…")) && notice->isVisible()
+           && notice->text() == kWaitingForLock;
 }
 
 // Another holder of the parameters file: an exclusive transaction on its
@@ -168,7 +179,7 @@ private Q_SLOTS:
         ParametersLock lock;
         bool windowFirst = false;
         Watch watch([&](FrmPrincipal &form) {
-            if (!exposedWithStatus(form, kWaitingForLock))
+            if (!exposedWaitingForLock(form))
                 return false;
             windowFirst = true;
             lock.release();
@@ -183,6 +194,7 @@ private Q_SLOTS:
         QCOMPARE(form.session().Cod_Terminal, QStringLiteral("7"));
         QVERIFY(control<QWidget>(form, "PnlLogin")->isVisible());
         QVERIFY(!control<QLabel>(form, "LblMotivoFalha")->isVisible());
+        QVERIFY(!control<QLabel>(form, "LblAviso")->isVisible());
         app.signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
         QVERIFY2(app.messages().texts().isEmpty(), qPrintable(app.messages().texts().join(QLatin1Char('|'))));
         QVERIFY(!control<QWidget>(form, "PnlLogin")->isVisible());
@@ -194,7 +206,7 @@ private Q_SLOTS:
         app.setSetting(QStringLiteral("Parameters/LockWaitSeconds"), 2);
         ParametersLock lock;
         bool waited = false;
-        Watch watch([&](FrmPrincipal &form) { return waited = exposedWithStatus(form, kWaitingForLock); });
+        Watch watch([&](FrmPrincipal &form) { return waited = exposedWaitingForLock(form); });
 
         FrmPrincipal &form = app.start();
         QVERIFY(waited);
