@@ -167,6 +167,8 @@ private Q_SLOTS:
 
         FrmPrincipal &form = app.start();
         verifyFailureScreen(form, {QStringLiteral("Parametros.db")});
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(app.messages().texts().isEmpty());
         // Nothing was made where the link points.
         QVERIFY(QFileInfo(link).isSymLink());
@@ -212,6 +214,8 @@ private Q_SLOTS:
         QVERIFY(waited);
         verifyFailureScreen(form, {DataPaths::parametersFile(), QStringLiteral("em uso por outro programa"),
                                    QStringLiteral("2 segundos")});
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(app.messages().texts().isEmpty());
     }
 
