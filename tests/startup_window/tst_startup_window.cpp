@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -79,12 +80,13 @@ bool exposedWithStatus(FrmPrincipal &form, const QString &status)
 }
 
 // The wait on the file is told on the sign-in panel, the status still
-// saying that the start-up connects.
+// saying that the start-up connects; nothing can be typed for a sign-in
+// that may never be offered.
 bool exposedWaitingForLock(FrmPrincipal &form)
 {
     auto *notice = control<QLabel>(form, "LblAviso");
     return exposedWithStatus(form, QStringLiteral("Conectando…")) && notice->isVisible()
-           && notice->text() == kWaitingForLock;
+           && notice->text() == kWaitingForLock && !control<QLineEdit>(form, "EdtCodUsuario")->isEnabled();
 }
 
 // Another holder of the parameters file: an exclusive transaction on its
