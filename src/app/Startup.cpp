@@ -21,7 +21,6 @@
 #include "storage/LocalParameters.h"
 #include "storage/LocalParametersTemplate.h"
 #include "storage/ModuleTables.h"
-#include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Widgets.h"
 
@@ -202,9 +201,8 @@ QCoro::Task<> Startup::localParametersBlock()
             locked = true;
             reason = QStringLiteral("O arquivo de parâmetros %1 está em uso por outro programa, que não o liberou "
                                     "em %2 segundos (%3). Feche esse programa e abra o Marvendo de novo.")
-                         .arg(DataPaths::parametersFile())
-                         .arg(m_settings.parametersLockWaitSeconds)
-                         .arg(e.message());
+                         .arg(DataPaths::parametersFile(), QString::number(m_settings.parametersLockWaitSeconds),
+                              e.message());
         } catch (const std::exception &e) {
             reason = errorText(e);
         }
