@@ -13,9 +13,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -219,6 +221,23 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(app.messages().texts().isEmpty());
+    }
+
+    // An optional picture never keeps the terminal from its sign-in.
+    void unreadableTrayIcon_isLogged_andTheStartGoesOn()
+    {
+        AppFixture app;
+        QFile icon(DataPaths::trayIconFile());
+        QVERIFY(icon.open(QIODevice::WriteOnly));
+        icon.write("not a picture");
+        icon.close();
+        FrmPrincipal &form = app.start();
+        QVERIFY(form.session().Ping_OK);
+        QCOMPARE(control<QLabel>(form, "LblStatus")->text(), QStringLiteral("Conectado"));
+        QVERIFY(!form.findChild<QSystemTrayIcon *>());
+        const QString log = control<QPlainTextEdit>(form, "MmLog")->toPlainText();
+        QVERIFY2(log.contains(QStringLiteral("Não foi possível ler o ícone ") + DataPaths::trayIconFile()),
+                 qPrintable(log));
     }
 
     // The store's login waits on a server that never answers: the window is
