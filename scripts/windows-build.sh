@@ -120,6 +120,12 @@ stage_qt() {
     dir=$(fetch_source qt6-base 'qt6-base-6.4.2*/')
     out=$SRC/build-qt
     mkdir -p "$out"
+    # Qt 6.4 builds the DirectWrite font engine only with Direct2D, which is
+    # off here, yet PrintSupport and the windows plug-in use it whenever
+    # DirectWrite is on (undefined createHFONT): tie it to DirectWrite alone,
+    # as later Qt versions do.
+    sed -i 's/CONDITION QT_FEATURE_direct2d AND QT_FEATURE_directwrite/CONDITION QT_FEATURE_directwrite/' \
+        "$dir/src/gui/CMakeLists.txt"
     if [ ! -f "$out/build.ninja" ]; then
         say "configuring Qt"
         "${LOW[@]}" cmake -S "$dir" -B "$out" -G Ninja \
