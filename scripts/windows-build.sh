@@ -19,12 +19,16 @@ CACHE=${MARVENDO_WIN_CACHE:-$HOME/.cache/marvendo/qt-6.4.2-mingw}
 SRC=${MARVENDO_WIN_SRC:-$HOME/.cache/marvendo/src-mingw}
 JOBS=${WINDOWS_BUILD_JOBS:-2}
 BUILD=${MARVENDO_WIN_BUILD:-$ROOT/build-windows}
-TOOLCHAIN=$ROOT/scripts/windows-toolchain.cmake
+# The cache's build trees name their toolchain file: a copy in the cache,
+# so that they outlive the checkout that made them.
+TOOLCHAIN=$SRC/windows-toolchain.cmake
 HOST=x86_64-w64-mingw32
 # Heavy work yields to everything else on the machine.
 LOW=(nice -n 19 ionice -c3)
 
 export MARVENDO_WIN_CACHE=$CACHE
+mkdir -p "$SRC"
+cmp -s "$ROOT/scripts/windows-toolchain.cmake" "$TOOLCHAIN" || cp "$ROOT/scripts/windows-toolchain.cmake" "$TOOLCHAIN"
 say() { echo "windows-build: $*"; }
 stamp() { echo "$CACHE/.built-$1"; }
 done_already() { [ -f "$(stamp "$1")" ]; }
@@ -120,12 +124,6 @@ stage_qt() {
     dir=$(fetch_source qt6-base 'qt6-base-6.4.2*/')
     out=$SRC/build-qt
     mkdir -p "$out"
-    # Qt 6.4 builds the DirectWrite font engine only with Direct2D, which is
-    # off here, yet PrintSupport and the windows plug-in use it whenever
-    # DirectWrite is on (undefined createHFONT): tie it to DirectWrite alone,
-    # as later Qt versions do.
-    sed -i 's/CONDITION QT_FEATURE_direct2d AND QT_FEATURE_directwrite/CONDITION QT_FEATURE_directwrite/' \
-        "$dir/src/gui/CMakeLists.txt"
     if [ ! -f "$out/build.ninja" ]; then
         say "configuring Qt"
         "${LOW[@]}" cmake -S "$dir" -B "$out" -G Ninja \
@@ -146,7 +144,7 @@ stage_qt() {
             -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
             -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_md4c=OFF \
             -DFEATURE_directwrite3=ON -DFEATURE_imageformat_bmp=ON \
-            -DFEATURE_gif=OFF -DFEATURE_ico=ON -DFEATURE_jpeg=OFF -DFEATURE_direct2d=OFF \
+            -DFEATURE_gif=OFF -DFEATURE_ico=ON -DFEATURE_jpeg=OFF -DFEATURE_direct2d=ON \
             -DFEATURE_tuiotouch=OFF -DFEATURE_vnc=OFF -DFEATURE_linuxfb=OFF \
             -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF \
             -DFEATURE_networklistmanager=OFF -DFEATURE_sctp=OFF \

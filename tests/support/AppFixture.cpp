@@ -137,7 +137,9 @@ void AppFixture::activate()
     if (QApplication::activeWindow() == m_form.get())
         return;
     m_form->activateWindow();
-    QTest::qWaitForWindowActive(m_form.get(), 2000);
+    // Best effort: keys reach the window's filter whether or not the
+    // platform reports it active.
+    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(m_form.get(), 2000);
 }
 
 void AppFixture::stop()
