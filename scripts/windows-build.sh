@@ -273,13 +273,13 @@ stage_marvendo() {
 stage_dist() {
     local dist=$BUILD/dist
     rm -rf "$dist"
-    mkdir -p "$dist"/{platforms,sqldrivers,printsupport,tls,imageformats,styles,translations}
+    mkdir -p "$dist"/{platforms,sqldrivers,tls,imageformats,styles,translations}
     cp "$BUILD"/bin/{marvendo,marvendo-updater,marvendo-demo,marvendo-publish}.exe "$dist/"
     for m in Core Gui Widgets Sql Network PrintSupport; do cp "$CACHE/bin/Qt6$m.dll" "$dist/"; done
     local p=$CACHE/plugins
     cp "$p"/platforms/{qwindows,qoffscreen}.dll "$dist/platforms/"
     cp "$p"/sqldrivers/{qsqlite,qsqlodbc}.dll "$dist/sqldrivers/"
-    cp "$p"/printsupport/windowsprintersupport.dll "$dist/printsupport/"
+    # Qt 6 prints on Windows from Qt6PrintSupport.dll itself: no plug-in.
     cp "$p"/tls/*.dll "$dist/tls/"
     cp "$p"/imageformats/qico.dll "$dist/imageformats/"
     cp "$p"/styles/*.dll "$dist/styles/" 2>/dev/null || rmdir "$dist/styles"

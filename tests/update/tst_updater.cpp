@@ -4,6 +4,7 @@
 
 #include "app/Application.h"
 #include "maintenance/Version.h"
+#include "updater/FileSwap.h"
 #include "updater/Staging.h"
 
 #include <QFile>
@@ -13,7 +14,11 @@
 #include <QLockFile>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <csignal>
+#endif
 
 namespace {
 
@@ -34,6 +39,18 @@ QStringList updaterArgs(UpdateScene &scene, qint64 pid)
             QStringLiteral("--stage"), scene.stageFolder(),
             QStringLiteral("--key"),   QString::fromLatin1(scene.publicKey()),
             QStringLiteral("--log"),   scene.path(QStringLiteral("data/updater.log"))};
+}
+
+void endProcess(qint64 pid)
+{
+#ifdef Q_OS_WIN
+    if (HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(pid))) {
+        TerminateProcess(h, 1);
+        CloseHandle(h);
+    }
+#else
+    ::kill(pid_t(pid), SIGTERM);
+#endif
 }
 
 QString previous(UpdateScene &scene) { return scene.installedExe() + QStringLiteral(".anterior"); }
@@ -288,8 +305,8 @@ void UpdaterTest::secondSignIn_afterAccepting_oneUpdater()
     // Ends the updater this test started (its process id is in its lock).
     const qint64 pid = readAll(lockFile).split('\n').value(0).toLongLong();
     QVERIFY(pid > 0);
-    ::kill(pid_t(pid), SIGTERM);
-    QTRY_VERIFY(!QLockFile(lockFile).isLocked() || !QFileInfo::exists(lockFile) || ::kill(pid_t(pid), 0) != 0);
+    endProcess(pid);
+    QTRY_VERIFY(!QLockFile(lockFile).isLocked() || !QFileInfo::exists(lockFile) || !FileSwap::isRunning(pid));
 }
 
 void UpdaterTest::olderThanInstalled_isRefused_signedRollbackInstalled()
