@@ -296,6 +296,9 @@ stage_dist() {
     missing=$(find "$dist" -name '*.exe' -o -name '*.dll' | while read -r f; do
         $HOST-objdump -p "$f" | sed -n 's/^\tDLL Name: //p'
     done | sort -u | while read -r dll; do
+        # api-ms-win-* names are API sets that Windows (10 and later, as Qt 6
+        # needs) and Wine's apisetschema resolve to their own DLLs.
+        case ${dll,,} in api-ms-win-* | ext-ms-win-*) continue ;; esac
         [ -e "$dist/$dll" ] || [ -e "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/${dll,,}" ] || echo "$dll"
     done)
     if [ -n "$missing" ]; then
