@@ -70,7 +70,8 @@ WINEPATH="$(win "$CACHE/bin");$(win "$(dirname "$($HOST-g++-posix -print-libgcc-
 export WINEPATH
 
 # --- 1. the version, without a window --------------------------------------------
-version=$(wine "$DIST/marvendo.exe" --version 2>"$WORK/version.err" | tr -d '\r')
+# The first line is the version (a second one offers the updater the self-check).
+version=$(wine "$DIST/marvendo.exe" --version 2>"$WORK/version.err" | tr -d '\r' | head -1)
 expected="V. $(sed -n 's/^project(Marvendo VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")"
 [ "$version" = "$expected" ] || fail "marvendo.exe --version said '$version', not '$expected'"
 say "marvendo.exe --version: $version"
@@ -134,7 +135,7 @@ case $title in
 *Visualiza*) ;;
 *) fail "the preview's title is not Portuguese: Qt's translations did not load" ;;
 esac
-xdotool key --window "$preview" Escape
+xdotool key Escape 2>/dev/null || true
 say "screenshot: $SHOT"
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true

@@ -42,9 +42,11 @@ bool writeIfMissing(const QString &path)
     if (file.write(data) != data.size() || !file.flush())
         throw std::runtime_error(
             QStringLiteral("Não foi possível gravar %1: %2").arg(path, file.errorString()).toStdString());
-    file.close();
-    if (!QFile::rename(file.fileName(), path)) // never replaces an existing file
-        throw std::runtime_error(QStringLiteral("Não foi possível criar %1.").arg(path).toStdString());
+    // The temporary file's own rename: on Windows it renames through the
+    // handle it created. Never replaces an existing file.
+    if (!file.rename(path))
+        throw std::runtime_error(
+            QStringLiteral("Não foi possível criar %1: %2").arg(path, file.errorString()).toStdString());
     file.setAutoRemove(false);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     return true;
