@@ -92,9 +92,18 @@ QString pendingCheck()
 
 QString zerar(const QString &ordemFilial, const QString &ordemOperador)
 {
-    return QStringLiteral(" Update Movimento Set Ordem_Vendedor2 = 1                          Where Ordem_Filial = ")
-           + wholeNumber(ordemFilial, QStringLiteral("filial")) + QStringLiteral(" and Ordem_Vendedor1 = ")
-           + wholeNumber(ordemOperador, QStringLiteral("operador"));
+    // Every sale of the operator in the branch ends marked, as when all were
+    // rewritten, but only those not marked yet are written: a press with
+    // nothing left to clear writes nothing and holds the store's write lock
+    // for a moment. Each alternative names the salesperson, so that an index
+    // on (Ordem_Vendedor1, Ordem_Vendedor2) seeks all three.
+    const QString operador = wholeNumber(ordemOperador, QStringLiteral("operador"));
+    return QStringLiteral(" Update Movimento Set Ordem_Vendedor2 = 1 Where Ordem_Filial = ")
+           + wholeNumber(ordemFilial, QStringLiteral("filial"))
+           + QStringLiteral(" and (Ordem_Vendedor1 = %1 and "
+                            "Ordem_Vendedor2 < 1 or Ordem_Vendedor1 = %1 and Ordem_Vendedor2 > 1 or "
+                            "Ordem_Vendedor1 = %1 and Ordem_Vendedor2 is null)")
+                 .arg(operador);
 }
 
 } // namespace GroupingSql

@@ -39,17 +39,20 @@ bool hasRow(sqlite3 *db, const char *sql)
     return row;
 }
 
-// The planner picks the (branch, date) index for the poll only with
-// statistics: a store with indexes but no statistics (new, seeded, copied)
-// gets a bounded ANALYZE, later opens refresh what grew. A busy store skips
-// it and the next open tries again, so this never refuses the store.
+// The planner picks the (branch, date) index for the poll, and the
+// salesperson's index for "Zerar", only with statistics: a store with indexes
+// but none (new, seeded, copied) is analysed whole once. A bounded ANALYZE
+// samples the first rows of each index, all of one branch in a store kept in
+// branch order, and takes a branch for a few hundred rows. Later opens refresh
+// what grew. A busy store skips it and the next open tries again, so this
+// never refuses the store.
 void refreshStatistics(sqlite3 *db)
 {
-    sqlite3_exec(db, "PRAGMA analysis_limit=400", nullptr, nullptr, nullptr);
-    if (hasRow(db, "SELECT 1 FROM main.sqlite_stat1 LIMIT 1"))
-        sqlite3_exec(db, "PRAGMA optimize", nullptr, nullptr, nullptr);
-    else if (hasRow(db, "SELECT 1 FROM main.sqlite_master WHERE type = 'index' AND sql IS NOT NULL LIMIT 1"))
-        sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr);
+    if (hasRow(db, "SELECT 1 FROM main.sqlite_stat1 LIMIT 1")) {
+        sqlite3_exec(db, "PRAGMA analysis_limit=400; PRAGMA optimize", nullptr, nullptr, nullptr);
+    } else if (hasRow(db, "SELECT 1 FROM main.sqlite_master WHERE type = 'index' AND sql IS NOT NULL LIMIT 1")) {
+        sqlite3_exec(db, "PRAGMA analysis_limit=0; ANALYZE", nullptr, nullptr, nullptr);
+    }
 }
 
 void runPlain(sqlite3 *db, const char *sql)
