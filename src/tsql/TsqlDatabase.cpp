@@ -66,13 +66,19 @@ void runPlain(sqlite3 *db, const char *sql)
 }
 
 // A read transaction around statements that only read, ended by end() or
-// when it goes out of scope.
+// when it goes out of scope. Its two commands are prepared once: the
+// snapshot is taken at every poll.
 class ReadSnapshot {
 public:
-    ReadSnapshot(sqlite3 *db, bool wanted) : m_db(wanted ? db : nullptr)
+    ReadSnapshot(sqlite3 *db, sqlite3_stmt *begin, sqlite3_stmt *commit, bool wanted)
+        : m_db(wanted ? db : nullptr), m_commit(commit)
     {
-        if (m_db)
-            runPlain(m_db, "BEGIN");
+        if (!m_db)
+            return;
+        const int rc = sqlite3_step(begin);
+        sqlite3_reset(begin);
+        if (rc != SQLITE_DONE)
+            throw embeddedError(m_db);
     }
     ~ReadSnapshot() { end(); }
     ReadSnapshot(const ReadSnapshot &) = delete;
@@ -81,13 +87,16 @@ public:
     void end()
     {
         // Nothing was written: ending it cannot fail in a way that matters.
-        if (m_db && !sqlite3_get_autocommit(m_db))
-            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        if (m_db && !sqlite3_get_autocommit(m_db)) {
+            sqlite3_step(m_commit);
+            sqlite3_reset(m_commit);
+        }
         m_db = nullptr;
     }
 
 private:
     sqlite3 *m_db;
+    sqlite3_stmt *m_commit;
 };
 
 // The file could not be read or written (a share gone): the embedded
@@ -179,6 +188,8 @@ void TsqlDatabase::close()
     // Prepared statements would keep the connection open.
     m_batches.clear();
     m_schemaVersionQuery.reset();
+    m_beginRead.reset();
+    m_endRead.reset();
     // Best effort: statistics only steer the planner.
     sqlite3_exec(m_db, "PRAGMA optimize", nullptr, nullptr, nullptr);
     sqlite3_close_v2(m_db);
@@ -202,7 +213,13 @@ SqlResult TsqlDatabase::execute(const QString &sql, const QList<SqlParam> &param
     PreparedBatch *prepared = m_batches.find(sql, m_session.dateOrder);
     // A known read takes one snapshot for the schema check and itself: each
     // snapshot taken costs system calls.
-    ReadSnapshot snapshot(m_db, prepared && prepared->readsOnly && sqlite3_get_autocommit(m_db));
+    const bool snapshotWanted = prepared && prepared->readsOnly && sqlite3_get_autocommit(m_db);
+    if (snapshotWanted && !m_beginRead) {
+        m_beginRead = EmbeddedStatement::prepare(m_db, "BEGIN");
+        m_endRead = EmbeddedStatement::prepare(m_db, "COMMIT");
+    }
+    ReadSnapshot snapshot(m_db, snapshotWanted ? m_beginRead->handle() : nullptr,
+                          snapshotWanted ? m_endRead->handle() : nullptr, snapshotWanted);
     if (forgetSchemaIfChanged()) {
         prepared = nullptr;
         snapshot.end();
