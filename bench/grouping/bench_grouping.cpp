@@ -112,6 +112,9 @@ void BM_PollTick(benchmark::State &state)
     hooks.operatorCode = [] { return QStringLiteral("12"); };
     Attendance attendance(sessao, dm, tab, hooks);
     // The tick sends the poll to the store's thread; its answer finishes it.
+    // Ticks are run back to back by hand, each measured alone: the
+    // attendance's own timer keeps the program's 3,000 ms, is restarted by
+    // each tick and stopped by the next long before it could fire.
     auto tick = [&] {
         attendance.TimerBuscaSeqTimer();
         while (attendance.polling())
