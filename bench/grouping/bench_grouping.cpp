@@ -240,9 +240,10 @@ void BM_FinalizationWrites(benchmark::State &state)
 
 } // namespace
 
-// Wall time: the tick's work is shared between the window's thread and the store's.
-BENCHMARK(BM_BarePollingStatement)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PollTick)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Wall time, and the CPU time of the whole process: the tick's work is
+// shared between the window's thread and the store's.
+BENCHMARK(BM_BarePollingStatement)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_PollTick)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_BareFinalizationWrites)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FinalizationWrites)->Unit(benchmark::kMillisecond)->UseRealTime();
 
