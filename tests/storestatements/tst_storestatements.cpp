@@ -95,6 +95,7 @@ private Q_SLOTS:
 
     void finalization_marksAndLinksEachListedSaleOnce();
     void zerar_marksEveryBranchSaleOfTheOperatorWritingOnlyUnmarkedOnes();
+    void zerar_seeksTheSalespersonsUnmarkedSales();
 
     void demo_pollingListsTodaysQualifyingSalesOfTheDemoOperator();
     void demo_sqlServerTargetTakesTheParametersProfile();
@@ -637,6 +638,36 @@ void TestStoreStatements::zerar_marksEveryBranchSaleOfTheOperatorWritingOnlyUnma
     // A second press has nothing left to write.
     QCOMPARE(p.store.exec(zerar).rowsAffected, 0);
     QCOMPARE(written().size(), 5);
+}
+
+// On a store with history "Zerar" finds the operator's unmarked sales
+// through the salesperson's index, each alternative a seek, with the
+// statistics the engine takes: its cost does not grow with the history.
+void TestStoreStatements::zerar_seeksTheSalespersonsUnmarkedSales()
+{
+    PollingStore p;
+    QList<int> staff{p.vendedor, p.outroVendedor};
+    for (int codigo = 20; codigo < 30; ++codigo)
+        staff << p.store.addStaff(codigo, QStringLiteral("V%1").arg(codigo));
+    for (int i = 1; i <= 400; ++i) {
+        FixtureSale s = p.sale(i);
+        s.ordemFilial = i % 2 ? p.ordemFilial : p.ordemOutraFilial;
+        s.ordemVendedor = staff.at(i % staff.size());
+        s.efetivadoEm = s.efetivadoEm.addDays(-i / 20);
+        s.ordemVendedor2 = 1;
+        p.store.addSale(s);
+    }
+    StoreConnection reopened(std::make_unique<EmbeddedEngine>(p.store.filePath()));
+    reopened.open();
+    const SqlResult plan =
+        reopened.execute(QStringLiteral("EXPLAIN QUERY PLAN")
+                         + GroupingSql::zerar(QString::number(p.ordemFilial), QString::number(p.vendedor)));
+    QStringList details;
+    for (const QVariantList &row : plan.rows)
+        details << row.value(int(plan.columns.indexOf(QStringLiteral("detail")))).toString();
+    const QString seek = QStringLiteral("IX_Movimento_Vendedor (Ordem_Vendedor1=? AND Ordem_Vendedor2%1?)");
+    for (const QString &op : {QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("=")})
+        QVERIFY2(details.filter(seek.arg(op)).size() == 1, qPrintable(details.join(QLatin1String(" | "))));
 }
 
 namespace {
