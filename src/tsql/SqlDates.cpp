@@ -306,7 +306,7 @@ QDateTime StoredReader::read(QByteArrayView utf8)
     const QDateTime when =
         m_offsetMs ? QDateTime::fromMSecsSinceEpoch(localMs - *m_offsetMs, Qt::LocalTime) : QDateTime(date, time);
     // Bounded: a reader that met many days starts again.
-    if (m_known.size() >= 16384)
+    if (m_known.size() >= 4096)
         m_known.clear();
     m_known.insert(localMs, when);
     return when;
