@@ -112,6 +112,9 @@ void BM_PollTick(benchmark::State &state)
     hooks.operatorCode = [] { return QStringLiteral("12"); };
     Attendance attendance(sessao, dm, tab, hooks);
     // The tick sends the poll to the store's thread; its answer finishes it.
+    // Ticks are run back to back by hand, each measured alone: the
+    // attendance's own timer keeps the program's 3,000 ms, is restarted by
+    // each tick and stopped by the next long before it could fire.
     auto tick = [&] {
         attendance.TimerBuscaSeqTimer();
         while (attendance.polling())
@@ -237,9 +240,10 @@ void BM_FinalizationWrites(benchmark::State &state)
 
 } // namespace
 
-// Wall time: the tick's work is shared between the window's thread and the store's.
-BENCHMARK(BM_BarePollingStatement)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PollTick)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Wall time, and the CPU time of the whole process: the tick's work is
+// shared between the window's thread and the store's.
+BENCHMARK(BM_BarePollingStatement)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_PollTick)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_BareFinalizationWrites)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FinalizationWrites)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,4 +1,5 @@
-// The module's start-up to the sign-in panel painted, then the process ends.
+// The module's start-up to the sign-in panel painted after its end, then the
+// process ends.
 //   bench_startup_app --prepare DIR   builds a store and a data folder in DIR
 //   bench_startup_app DIR             starts the real window on it
 #include "FirstPaint.h"
@@ -18,6 +19,7 @@
 #include <QSqlQuery>
 
 #include <cstdio>
+#include <memory>
 
 static int prepare()
 {
@@ -60,7 +62,13 @@ int main(int argc, char *argv[])
     DM dm;
     Form2 form2(&form);
     form.attach(&dm, &form2);
-    const EndAfterFirstPaint end(&form);
+    // The window shows first and the start-up runs behind it: the operator
+    // can sign in once the panel is painted after the start-up's end.
+    std::unique_ptr<EndAfterFirstPaint> end;
+    QObject::connect(&form, &FrmPrincipal::startupFinished, &form, [&] {
+        end = std::make_unique<EndAfterFirstPaint>(&form);
+        form.update();
+    });
     form.show();
     const int status = app.exec();
     if (!form.startupDone() || !form.session().Ping_OK)

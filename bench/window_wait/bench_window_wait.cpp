@@ -129,6 +129,8 @@ Held pollTick(StoreConnection::Threading threading, const QString &storePath)
     hooks.reactions = &reactions;
     hooks.operatorCode = [] { return QStringLiteral("12"); };
     Attendance attendance(sessao, dm, tab, hooks);
+    // One tick run by hand, measured alone: the attendance's own timer keeps
+    // the program's 3,000 ms and is stopped before it could fire.
     int ticks = 0;
     auto tick = [&] {
         ++ticks;

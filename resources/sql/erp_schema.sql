@@ -131,7 +131,7 @@ CREATE TABLE Movimento (
   Ordem_Financeiro int null,
   Ordem_Cli_For int null,
   Ordem_Vendedor1 int null,
-  Ordem_Vendedor2 int not null default 0,
+  Ordem_Vendedor2 int null default 0, -- NULL in some stores' older rows: not grouped
   Efetivado_Financeiro bit not null default 0,
   Data_Efetivado_Financeiro datetime null,
   Desefetivado_Financeiro bit not null default 0,

@@ -21,18 +21,23 @@ QString todayOnTheServer(const QString &column)
 
 QString polling(const QString &ordemFilial, const QString &codOperador)
 {
+    // The rows of the statement as first written, its conditions in the
+    // order the store does best to test them: the branch and the day (the
+    // index), the salesperson, the flags, then the texts, whose comparisons
+    // under the store's collation cost the most. The joins to the account and
+    // the customer come last, as the rows that reach them are listed.
     return QStringLiteral(" SET DATEFORMAT dmy;  Select Sequencia, Preco_Final_Somado, Qtde_Total_Prod, M.Ordem, Data, "
                           "FC.Ordem_Caixa,  Tipo_Operacao, C.Codigo as Cod_Cli, C.Nome as Nome_Cli, Ordem_Financeiro, "
                           "IsNull(M.Peso_Final,0) Peso_Final  From Movimento M, Financeiro_Contas FC, Funcionarios F, "
-                          "Cli_For C  Where M.Ordem_Financeiro = FC.Ordem  and Tipo_Operacao in( 'VPC','VND' ) and "
-                          "M.Ordem_filial in (")
-           + wholeNumber(ordemFilial, QStringLiteral("filial")) + QStringLiteral(") and Desefetivado_Financeiro = 0 ")
-           + QStringLiteral(
-               " and Desefetivado_Estoque = 0 and Efetivado_Financeiro = 1 and M.Ordem_Vendedor1 = F.Ordem ")
-           + QStringLiteral(" and M.Ordem_Cli_For = C.Ordem ")
-           + todayOnTheServer(QStringLiteral("Data_Efetivado_Financeiro")) + QStringLiteral(" and F.Codigo = ")
-           + wholeNumber(codOperador, QStringLiteral("operador")) + QStringLiteral(" and M.Ordem_Vendedor2 = 0 ")
-           + QStringLiteral(" and Referencia_Interna = ''") + QStringLiteral(" Order By Sequencia Desc");
+                          "Cli_For C  Where M.Ordem_filial in (")
+           + wholeNumber(ordemFilial, QStringLiteral("filial")) + QStringLiteral(") ")
+           + todayOnTheServer(QStringLiteral("Data_Efetivado_Financeiro"))
+           + QStringLiteral(" and M.Ordem_Vendedor1 = F.Ordem and F.Codigo = ")
+           + wholeNumber(codOperador, QStringLiteral("operador"))
+           + QStringLiteral(" and M.Ordem_Vendedor2 = 0 and Efetivado_Financeiro = 1 and Desefetivado_Financeiro = 0 "
+                            " and Desefetivado_Estoque = 0 and Tipo_Operacao in( 'VPC','VND' ) "
+                            " and Referencia_Interna = '' and M.Ordem_Financeiro = FC.Ordem "
+                            " and M.Ordem_Cli_For = C.Ordem  Order By Sequencia Desc");
 }
 
 QString terminalStatus(int status, const QString &codTerminal, const QString &codFilial)
@@ -87,9 +92,18 @@ QString pendingCheck()
 
 QString zerar(const QString &ordemFilial, const QString &ordemOperador)
 {
-    return QStringLiteral(" Update Movimento Set Ordem_Vendedor2 = 1                          Where Ordem_Filial = ")
-           + wholeNumber(ordemFilial, QStringLiteral("filial")) + QStringLiteral(" and Ordem_Vendedor1 = ")
-           + wholeNumber(ordemOperador, QStringLiteral("operador"));
+    // Every sale of the operator in the branch ends marked, as when all were
+    // rewritten, but only those not marked yet are written: a press with
+    // nothing left to clear writes nothing and holds the store's write lock
+    // for a moment. Each alternative names the salesperson, so that an index
+    // on (Ordem_Vendedor1, Ordem_Vendedor2) seeks all three.
+    const QString operador = wholeNumber(ordemOperador, QStringLiteral("operador"));
+    return QStringLiteral(" Update Movimento Set Ordem_Vendedor2 = 1 Where Ordem_Filial = ")
+           + wholeNumber(ordemFilial, QStringLiteral("filial"))
+           + QStringLiteral(" and (Ordem_Vendedor1 = %1 and "
+                            "Ordem_Vendedor2 < 1 or Ordem_Vendedor1 = %1 and Ordem_Vendedor2 > 1 or "
+                            "Ordem_Vendedor1 = %1 and Ordem_Vendedor2 is null)")
+                 .arg(operador);
 }
 
 } // namespace GroupingSql

@@ -13,7 +13,7 @@ void SequenceListModel::setRows(const SqlResult &result)
     QList<Row> rows;
     rows.reserve(result.rows.size());
     for (const QVariantList &r : result.rows)
-        rows.append({DbQuery::valueText(r.value(seq)), r.value(qtde).toDouble(), r.value(valor).toDouble()});
+        rows.append({r.value(seq), r.value(qtde).toDouble(), r.value(valor).toDouble()});
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
@@ -41,7 +41,7 @@ QVariant SequenceListModel::data(const QModelIndex &index, int role) const
     const Row &r = m_rows.at(index.row());
     switch (index.column()) {
     case 0:
-        return r.sequencia;
+        return DbQuery::valueText(r.sequencia);
     case 1:
         return formatMask(r.qtde, QStringLiteral("0"));
     default:

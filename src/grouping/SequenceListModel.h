@@ -19,8 +19,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    // Values as read; the grid formats only the rows it shows.
     struct Row {
-        QString sequencia;
+        QVariant sequencia;
         double qtde = 0;
         double valor = 0;
     };

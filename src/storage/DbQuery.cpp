@@ -12,6 +12,7 @@ void DbQuery::close()
     m_open = false;
     m_result = SqlResult{};
     m_row = 0;
+    m_lookups.clear();
 }
 
 void DbQuery::clearSql()
@@ -96,26 +97,38 @@ bool DbQuery::eof() const { return !m_open || m_row >= m_result.rows.size(); }
 
 int DbQuery::columnIndex(const QString &name) const
 {
-    // Callers read fields by name on every row: the length and then the
-    // exact spelling settle most names before the slower case-blind comparison.
+    // Callers read fields by name on every row, mostly through the same
+    // string each time: a name seen before is found by its address (and
+    // checked by its text, as an address may be reused by another text).
+    for (const auto &[data, index] : m_lookups) {
+        if (data == name.constData() && m_result.columns.at(index) == name)
+            return index;
+    }
+    // The length and then the exact spelling settle most names before the
+    // slower case-blind comparison.
     for (int i = 0; i < m_result.columns.size(); ++i) {
         const QString &column = m_result.columns.at(i);
-        if (column.size() == name.size() && (column == name || column.compare(name, Qt::CaseInsensitive) == 0))
+        if (column.size() == name.size() && (column == name || column.compare(name, Qt::CaseInsensitive) == 0)) {
+            if (m_lookups.size() < m_lookups.capacity())
+                m_lookups.append({name.constData(), i});
             return i;
+        }
     }
     return -1;
 }
 
 bool DbQuery::hasField(const QString &name) const { return columnIndex(name) >= 0; }
 
-QVariant DbQuery::value(const QString &name) const
+const QVariant &DbQuery::value(const QString &name) const
 {
+    static const QVariant none;
     const int col = columnIndex(name);
     if (col < 0)
         throw DbError(QStringLiteral("Campo '%1' não encontrado.").arg(name));
     if (eof())
-        return {};
-    return m_result.rows.at(m_row).value(col);
+        return none;
+    const QVariantList &row = m_result.rows.at(m_row);
+    return col < row.size() ? row.at(col) : none;
 }
 
 QString DbQuery::valueText(const QVariant &v)
@@ -149,7 +162,7 @@ QString DbQuery::text(const QString &name) const { return valueText(value(name))
 
 double DbQuery::number(const QString &name) const
 {
-    const QVariant v = value(name);
+    const QVariant &v = value(name);
     if (!v.isValid() || v.isNull())
         return 0.0;
     if (v.metaType().id() == QMetaType::QString) {
@@ -164,7 +177,7 @@ double DbQuery::number(const QString &name) const
 
 bool DbQuery::boolean(const QString &name) const
 {
-    const QVariant v = value(name);
+    const QVariant &v = value(name);
     if (!v.isValid() || v.isNull())
         return false;
     if (v.metaType().id() == QMetaType::QString) {
@@ -176,7 +189,7 @@ bool DbQuery::boolean(const QString &name) const
 
 QDateTime DbQuery::dateTime(const QString &name) const
 {
-    const QVariant v = value(name);
+    const QVariant &v = value(name);
     if (!v.isValid() || v.isNull())
         return {};
     if (v.metaType().id() == QMetaType::QDateTime)

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <exception>
 #include <functional>
@@ -47,11 +48,11 @@ public:
     int position() const { return m_row; }
 
     bool hasField(const QString &name) const;
-    QVariant value(const QString &name) const;     // invalid when NULL or past the end
-    QString text(const QString &name) const;       // NULL reads as ""
-    double number(const QString &name) const;      // NULL reads as 0
-    bool boolean(const QString &name) const;       // NULL reads as false
-    QDateTime dateTime(const QString &name) const; // NULL reads as invalid
+    const QVariant &value(const QString &name) const; // invalid when NULL or past the end; valid until the next run
+    QString text(const QString &name) const;          // NULL reads as ""
+    double number(const QString &name) const;         // NULL reads as 0
+    bool boolean(const QString &name) const;          // NULL reads as false
+    QDateTime dateTime(const QString &name) const;    // NULL reads as invalid
 
     const SqlResult &result() const { return m_result; }
 
@@ -69,4 +70,5 @@ private:
     SqlResult m_result;
     bool m_open = false;
     int m_row = 0;
+    mutable QVarLengthArray<std::pair<const QChar *, int>, 16> m_lookups; // names read, by address
 };

@@ -236,13 +236,12 @@ void EmbeddedStatement::run(const QList<SqlParam> &params, SqlResult &result)
     bindParameters(params);
     const int columns = int(m_columns.size());
     QList<QVariantList> rows;
-    SqlDates::StoredReader dates;
     int rc;
     while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
         QVariantList row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c)
-            row << columnValue(c, dates);
+            row << columnValue(c, m_dates);
         rows << std::move(row);
     }
     if (rc != SQLITE_DONE)

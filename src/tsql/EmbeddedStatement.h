@@ -55,5 +55,6 @@ private:
     sqlite3_stmt *m_stmt;
     QStringList m_columns;
     QList<ColumnKind> m_kinds;
-    QStringList m_parameters; // as written, ":name"; index 0 is parameter 1
+    SqlDates::StoredReader m_dates; // kept from run to run
+    QStringList m_parameters;       // as written, ":name"; index 0 is parameter 1
 };

@@ -21,6 +21,9 @@ struct PreparedBatch {
     SqlDates::Order dateOrderAfter = SqlDates::Order::mdy;
     bool guarded = false;   // several statements: they run whole or not at all
     bool readsOnly = false; // every statement only reads rows
+    // Every statement reads rows, inserts, updates or deletes: the batch may
+    // run inside a transaction of the engine's own.
+    bool plainWrites = false;
 };
 
 // The most recently used batches, at most capacity of them. A translation

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <limits>
 
 namespace SqlDates {
 
@@ -292,16 +293,23 @@ QDateTime StoredReader::read(QByteArrayView utf8)
         return {};
     if (!date.isValid() || !time.isValid())
         return QDateTime(date, time);
+    constexpr qint64 msPerDay = 86400000;
+    const qint64 localMs =
+        (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * msPerDay + time.msecsSinceStartOfDay();
+    const auto known = m_known.constFind(localMs);
+    if (known != m_known.cend())
+        return *known;
     if (date != m_day) {
         m_day = date;
         m_offsetMs = steadyOffset(date);
     }
-    if (!m_offsetMs)
-        return QDateTime(date, time);
-    constexpr qint64 msPerDay = 86400000;
-    const qint64 localMs =
-        (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * msPerDay + time.msecsSinceStartOfDay();
-    return QDateTime::fromMSecsSinceEpoch(localMs - *m_offsetMs, Qt::LocalTime);
+    const QDateTime when =
+        m_offsetMs ? QDateTime::fromMSecsSinceEpoch(localMs - *m_offsetMs, Qt::LocalTime) : QDateTime(date, time);
+    // Bounded: a reader that met many days starts again.
+    if (m_known.size() >= 4096)
+        m_known.clear();
+    m_known.insert(localMs, when);
+    return when;
 }
 
 namespace {
@@ -368,9 +376,17 @@ QString stored(const QDateTime &when)
 
 QDateTime fromDays(double days)
 {
+    // The module's statements name the same day number (0 above all) in
+    // every poll: a local date-time costs the C library a mktime.
+    thread_local double lastDays = std::numeric_limits<double>::quiet_NaN();
+    thread_local QDateTime lastValue;
+    if (days == lastDays)
+        return lastValue;
     const double whole = std::floor(days);
     const long long msecs = std::llround((days - whole) * 86400000.0);
-    return roundedToTicks(QDateTime(sqlServerEpoch.addDays((long long)whole), QTime(0, 0)).addMSecs(msecs));
+    lastValue = roundedToTicks(QDateTime(sqlServerEpoch.addDays((long long)whole), QTime(0, 0)).addMSecs(msecs));
+    lastDays = days;
+    return lastValue;
 }
 
 QDateTime dateAdd(const QString &part, long long amount, const QDateTime &when)

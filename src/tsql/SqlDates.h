@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -46,7 +47,9 @@ bool hasStoredShape(QStringView text);
 // as fromStored does, cheaper: a local date-time built from its date and
 // time asks the C library to resolve it (mktime) each time, while on a day
 // whose offset from UTC stays the same the instant is plain arithmetic and
-// one localtime call builds the same date-time.
+// one localtime call builds the same date-time. A reader kept from one run
+// of a statement to the next builds each distinct date-time once: a poll
+// reads the same sales again every few seconds.
 class StoredReader {
 public:
     QDateTime read(QByteArrayView utf8);
@@ -54,6 +57,7 @@ public:
 private:
     QDate m_day;
     std::optional<qint64> m_offsetMs; // of m_day, none when the clock changes near it
+    QHash<qint64, QDateTime> m_known; // by local milliseconds since the epoch
 };
 // A number as a datetime: days since 1900-01-01, as SQL Server reads 0.
 QDateTime fromDays(double days);

@@ -39,17 +39,20 @@ bool hasRow(sqlite3 *db, const char *sql)
     return row;
 }
 
-// The planner picks the (branch, date) index for the poll only with
-// statistics: a store with indexes but no statistics (new, seeded, copied)
-// gets a bounded ANALYZE, later opens refresh what grew. A busy store skips
-// it and the next open tries again, so this never refuses the store.
+// The planner picks the (branch, date) index for the poll, and the
+// salesperson's index for "Zerar", only with statistics: a store with indexes
+// but none (new, seeded, copied) is analysed whole once. A bounded ANALYZE
+// samples the first rows of each index, all of one branch in a store kept in
+// branch order, and takes a branch for a few hundred rows. Later opens refresh
+// what grew. A busy store skips it and the next open tries again, so this
+// never refuses the store.
 void refreshStatistics(sqlite3 *db)
 {
-    sqlite3_exec(db, "PRAGMA analysis_limit=400", nullptr, nullptr, nullptr);
-    if (hasRow(db, "SELECT 1 FROM main.sqlite_stat1 LIMIT 1"))
-        sqlite3_exec(db, "PRAGMA optimize", nullptr, nullptr, nullptr);
-    else if (hasRow(db, "SELECT 1 FROM main.sqlite_master WHERE type = 'index' AND sql IS NOT NULL LIMIT 1"))
-        sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr);
+    if (hasRow(db, "SELECT 1 FROM main.sqlite_stat1 LIMIT 1")) {
+        sqlite3_exec(db, "PRAGMA analysis_limit=400; PRAGMA optimize", nullptr, nullptr, nullptr);
+    } else if (hasRow(db, "SELECT 1 FROM main.sqlite_master WHERE type = 'index' AND sql IS NOT NULL LIMIT 1")) {
+        sqlite3_exec(db, "PRAGMA analysis_limit=0; ANALYZE", nullptr, nullptr, nullptr);
+    }
 }
 
 void runPlain(sqlite3 *db, const char *sql)
@@ -63,13 +66,19 @@ void runPlain(sqlite3 *db, const char *sql)
 }
 
 // A read transaction around statements that only read, ended by end() or
-// when it goes out of scope.
+// when it goes out of scope. Its two commands are prepared once: the
+// snapshot is taken at every poll.
 class ReadSnapshot {
 public:
-    ReadSnapshot(sqlite3 *db, bool wanted) : m_db(wanted ? db : nullptr)
+    ReadSnapshot(sqlite3 *db, sqlite3_stmt *begin, sqlite3_stmt *commit, bool wanted)
+        : m_db(wanted ? db : nullptr), m_commit(commit)
     {
-        if (m_db)
-            runPlain(m_db, "BEGIN");
+        if (!m_db)
+            return;
+        const int rc = sqlite3_step(begin);
+        sqlite3_reset(begin);
+        if (rc != SQLITE_DONE)
+            throw embeddedError(m_db);
     }
     ~ReadSnapshot() { end(); }
     ReadSnapshot(const ReadSnapshot &) = delete;
@@ -78,14 +87,68 @@ public:
     void end()
     {
         // Nothing was written: ending it cannot fail in a way that matters.
-        if (m_db && !sqlite3_get_autocommit(m_db))
-            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        if (m_db && !sqlite3_get_autocommit(m_db)) {
+            sqlite3_step(m_commit);
+            sqlite3_reset(m_commit);
+        }
         m_db = nullptr;
     }
 
 private:
     sqlite3 *m_db;
+    sqlite3_stmt *m_commit;
 };
+
+// A write transaction around a known batch of plain writes, begun before
+// the schema check: the check then reads in the transaction the writes take
+// anyway instead of taking a read lock of its own. IMMEDIATE: the write lock
+// is waited for at the start (busy time-out), never asked for by a reader
+// that would have to give up. Rolled back unless committed.
+class WriteTransaction {
+public:
+    WriteTransaction(sqlite3 *db, sqlite3_stmt *begin, sqlite3_stmt *commit, bool wanted)
+        : m_db(wanted ? db : nullptr), m_commit(commit)
+    {
+        if (!m_db)
+            return;
+        const int rc = sqlite3_step(begin);
+        sqlite3_reset(begin);
+        if (rc != SQLITE_DONE) {
+            const TsqlError error = embeddedError(m_db);
+            m_db = nullptr;
+            throw error;
+        }
+    }
+    ~WriteTransaction()
+    {
+        if (m_db && !sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    WriteTransaction(const WriteTransaction &) = delete;
+    WriteTransaction &operator=(const WriteTransaction &) = delete;
+
+    void commit()
+    {
+        if (!m_db)
+            return;
+        const int rc = sqlite3_step(m_commit);
+        sqlite3_reset(m_commit);
+        if (rc != SQLITE_DONE)
+            throw embeddedError(m_db);
+        m_db = nullptr;
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_commit;
+};
+
+bool isPlainWrite(sqlite3_stmt *statement)
+{
+    const QByteArray sql = QByteArray(sqlite3_sql(statement)).trimmed().left(7).toUpper();
+    return sql.startsWith("INSERT") || sql.startsWith("UPDATE") || sql.startsWith("DELETE")
+           || sql.startsWith("REPLACE");
+}
 
 // The file could not be read or written (a share gone): the embedded
 // store's counterpart of a dropped link.
@@ -176,6 +239,9 @@ void TsqlDatabase::close()
     // Prepared statements would keep the connection open.
     m_batches.clear();
     m_schemaVersionQuery.reset();
+    m_beginRead.reset();
+    m_beginWrite.reset();
+    m_commitOwn.reset();
     // Best effort: statistics only steer the planner.
     sqlite3_exec(m_db, "PRAGMA optimize", nullptr, nullptr, nullptr);
     sqlite3_close_v2(m_db);
@@ -199,7 +265,17 @@ SqlResult TsqlDatabase::execute(const QString &sql, const QList<SqlParam> &param
     PreparedBatch *prepared = m_batches.find(sql, m_session.dateOrder);
     // A known read takes one snapshot for the schema check and itself: each
     // snapshot taken costs system calls.
-    ReadSnapshot snapshot(m_db, prepared && prepared->readsOnly && sqlite3_get_autocommit(m_db));
+    const bool snapshotWanted = prepared && prepared->readsOnly && sqlite3_get_autocommit(m_db);
+    const bool writeWanted = prepared && prepared->plainWrites && sqlite3_get_autocommit(m_db);
+    if ((snapshotWanted || writeWanted) && !m_beginRead) {
+        m_beginRead = EmbeddedStatement::prepare(m_db, "BEGIN");
+        m_beginWrite = EmbeddedStatement::prepare(m_db, "BEGIN IMMEDIATE");
+        m_commitOwn = EmbeddedStatement::prepare(m_db, "COMMIT");
+    }
+    ReadSnapshot snapshot(m_db, snapshotWanted ? m_beginRead->handle() : nullptr,
+                          snapshotWanted ? m_commitOwn->handle() : nullptr, snapshotWanted);
+    WriteTransaction writes(m_db, writeWanted ? m_beginWrite->handle() : nullptr,
+                            writeWanted ? m_commitOwn->handle() : nullptr, writeWanted);
     if (forgetSchemaIfChanged()) {
         prepared = nullptr;
         snapshot.end();
@@ -236,6 +312,7 @@ SqlResult TsqlDatabase::execute(const QString &sql, const QList<SqlParam> &param
     if (guarded)
         runPlain(m_db, "RELEASE marvendo_batch");
     snapshot.end();
+    writes.commit();
     return result;
 }
 
@@ -278,6 +355,10 @@ void TsqlDatabase::translateAndRun(const QString &sql, const QList<QList<SqlToke
     batch.dateOrderAfter = m_session.dateOrder;
     batch.readsOnly = std::all_of(batch.steps.cbegin(), batch.steps.cend(),
                                   [](const PreparedBatch::Step &step) { return step.statement->readsRows(); });
+    batch.plainWrites =
+        !batch.readsOnly && std::all_of(batch.steps.cbegin(), batch.steps.cend(), [](const PreparedBatch::Step &step) {
+            return step.statement->readsRows() || isPlainWrite(step.statement->handle());
+        });
     // A batch that changed the schema was translated against schemas that
     // are gone, and one that met IDENTITY_INSERT against a session setting
     // the cache does not key on: they are translated afresh each time.

@@ -79,5 +79,6 @@ private:
     QHash<QString, QList<SqlColumn>> m_columns;
     int m_schemaVersion = -1;
     std::unique_ptr<EmbeddedStatement> m_schemaVersionQuery;
+    std::unique_ptr<EmbeddedStatement> m_beginRead, m_beginWrite, m_commitOwn; // the engine's own transactions
     PreparedBatches m_batches;
 };

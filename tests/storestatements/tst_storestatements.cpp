@@ -94,6 +94,8 @@ private Q_SLOTS:
     void consultation_redoLookupAnswersBesideAReferenceWithLetters();
 
     void finalization_marksAndLinksEachListedSaleOnce();
+    void zerar_marksEveryBranchSaleOfTheOperatorWritingOnlyUnmarkedOnes();
+    void zerar_seeksTheSalespersonsUnmarkedSales();
 
     void demo_pollingListsTodaysQualifyingSalesOfTheDemoOperator();
     void demo_sqlServerTargetTakesTheParametersProfile();
@@ -587,6 +589,85 @@ void TestStoreStatements::finalization_marksAndLinksEachListedSaleOnce()
     QVERIFY_THROWS_EXCEPTION(DbError, record({QStringLiteral("25"), QStringLiteral("26 or 1=1")}));
     QCOMPARE(links(), (QList<int>{121, 122, 223}));
     QCOMPARE(column(p.poll(), QStringLiteral("Sequencia")), QList<int>{25});
+}
+
+// The end state is every sale of the operator in the branch marked, of any
+// day, effectivated or not, whatever it held (NULL too); a trigger on the
+// file records each row the press writes: only those not marked before.
+void TestStoreStatements::zerar_marksEveryBranchSaleOfTheOperatorWritingOnlyUnmarkedOnes()
+{
+    PollingStore p;
+    const auto add = [&p](int sequencia, const std::function<void(FixtureSale &)> &change) {
+        FixtureSale s = p.sale(sequencia);
+        change(s);
+        p.store.addSale(s);
+    };
+    add(1, [](FixtureSale &) {});
+    add(2, [](FixtureSale &s) { s.ordemVendedor2 = 1; });
+    add(3, [](FixtureSale &) {}); // NULL below
+    add(4, [](FixtureSale &s) { s.ordemVendedor2 = 2; });
+    add(5, [](FixtureSale &s) { s.efetivadoEm = s.efetivadoEm.addDays(-30); });
+    add(6, [](FixtureSale &s) { s.efetivado = false; });
+    add(7, [&p](FixtureSale &s) { s.ordemVendedor = p.outroVendedor; });
+    add(8, [&p](FixtureSale &s) { s.ordemFilial = p.ordemOutraFilial; });
+    p.store.exec(QStringLiteral("Update Movimento Set Ordem_Vendedor2 = NULL Where Sequencia = 3"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("zerar-escritas"));
+        db.setDatabaseName(p.store.filePath());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE Escritas (Sequencia int)")));
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER Conta_Escritas AFTER UPDATE ON Movimento BEGIN "
+                                      "INSERT INTO Escritas VALUES (new.Sequencia); END")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("zerar-escritas"));
+
+    const QString zerar = GroupingSql::zerar(QString::number(p.ordemFilial), QString::number(p.vendedor));
+    const auto written = [&p] {
+        return column(p.store.exec(QStringLiteral("Select Sequencia From Escritas Order by Sequencia")),
+                      QStringLiteral("Sequencia"));
+    };
+    QCOMPARE(p.store.exec(zerar).rowsAffected, 5);
+    QCOMPARE(written(), (QList<int>{1, 3, 4, 5, 6}));
+    const SqlResult end =
+        p.store.exec(QStringLiteral("Select Sequencia, Ordem_Vendedor2 From Movimento Order by Sequencia"));
+    QCOMPARE(column(end, QStringLiteral("Sequencia")), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    QCOMPARE(column(end, QStringLiteral("Ordem_Vendedor2")), (QList<int>{1, 1, 1, 1, 1, 1, 0, 0}));
+
+    // A second press has nothing left to write.
+    QCOMPARE(p.store.exec(zerar).rowsAffected, 0);
+    QCOMPARE(written().size(), 5);
+}
+
+// On a store with history "Zerar" finds the operator's unmarked sales
+// through the salesperson's index, each alternative a seek, with the
+// statistics the engine takes: its cost does not grow with the history.
+void TestStoreStatements::zerar_seeksTheSalespersonsUnmarkedSales()
+{
+    PollingStore p;
+    QList<int> staff{p.vendedor, p.outroVendedor};
+    for (int codigo = 20; codigo < 30; ++codigo)
+        staff << p.store.addStaff(codigo, QStringLiteral("V%1").arg(codigo));
+    for (int i = 1; i <= 400; ++i) {
+        FixtureSale s = p.sale(i);
+        s.ordemFilial = i % 2 ? p.ordemFilial : p.ordemOutraFilial;
+        s.ordemVendedor = staff.at(i % staff.size());
+        s.efetivadoEm = s.efetivadoEm.addDays(-i / 20);
+        s.ordemVendedor2 = 1;
+        p.store.addSale(s);
+    }
+    StoreConnection reopened(std::make_unique<EmbeddedEngine>(p.store.filePath()));
+    reopened.open();
+    const SqlResult plan =
+        reopened.execute(QStringLiteral("EXPLAIN QUERY PLAN")
+                         + GroupingSql::zerar(QString::number(p.ordemFilial), QString::number(p.vendedor)));
+    QStringList details;
+    for (const QVariantList &row : plan.rows)
+        details << row.value(int(plan.columns.indexOf(QStringLiteral("detail")))).toString();
+    const QString seek = QStringLiteral("IX_Movimento_Vendedor (Ordem_Vendedor1=? AND Ordem_Vendedor2%1?)");
+    for (const QString &op : {QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("=")})
+        QVERIFY2(details.filter(seek.arg(op)).size() == 1, qPrintable(details.join(QLatin1String(" | "))));
 }
 
 namespace {

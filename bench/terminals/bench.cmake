@@ -1,0 +1,3 @@
+add_executable(bench_terminals ${CMAKE_CURRENT_LIST_DIR}/bench_terminals.cpp)
+target_include_directories(bench_terminals PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(bench_terminals PRIVATE marvendo_app marvendo_salewriter)
