@@ -23,6 +23,21 @@ class StoreFileTest : public QObject {
         c.execute(QStringLiteral("INSERT INTO T VALUES (%1)").arg(marker));
     }
 
+    // False where the system refuses to remove a file another handle holds
+    // open (Windows): there the store cannot go from under the program.
+    static bool removeStore(const QString &path)
+    {
+        const bool removed = QFile::remove(path);
+        for (const char *suffix : {"-wal", "-shm"})
+            QFile::remove(path + QLatin1String(suffix));
+        return removed;
+    }
+#ifdef Q_OS_WIN
+    static constexpr bool kOpenFilesRemovable = false;
+#else
+    static constexpr bool kOpenFilesRemovable = true;
+#endif
+
 private Q_SLOTS:
     void program_neverCreatesTheStore()
     {
@@ -56,8 +71,13 @@ private Q_SLOTS:
         engine.open();
         QCOMPARE(engine.execute(QStringLiteral("SELECT N FROM T"), {}).rows.value(0).value(0).toInt(), 1);
 
-        for (const char *suffix : {"", "-wal", "-shm"})
-            QFile::remove(path + QLatin1String(suffix));
+        const bool removed = removeStore(path);
+        QVERIFY(removed || !kOpenFilesRemovable);
+        if (!removed) {
+            // The store stayed and still answers.
+            QCOMPARE(engine.execute(QStringLiteral("SELECT N FROM T"), {}).rows.value(0).value(0).toInt(), 1);
+            return;
+        }
         if (replaced)
             makeStore(path, 2);
 
@@ -95,8 +115,13 @@ private Q_SLOTS:
         c.open();
         c.beginBranchTransaction(QStringLiteral("1"));
         c.execute(QStringLiteral("INSERT INTO T VALUES (3)"));
-        for (const char *suffix : {"", "-wal", "-shm"})
-            QFile::remove(path + QLatin1String(suffix));
+        const bool removed = removeStore(path);
+        QVERIFY(removed || !kOpenFilesRemovable);
+        if (!removed) {
+            c.commit();
+            QCOMPARE(c.execute(QStringLiteral("SELECT COUNT(*) FROM T WHERE N = 3")).rows[0][0].toInt(), 1);
+            return;
+        }
         makeStore(path, 2);
         c.execute(QStringLiteral("INSERT INTO T VALUES (3)"));
         try {
