@@ -142,8 +142,14 @@ wineserver -w 2>/dev/null || true
 
 # --- 4. the Windows tests --------------------------------------------------------------
 say "running the Windows tests under Wine"
-ctest --test-dir "$BUILD" --output-on-failure --timeout 600 | tee "$WORK/ctest.log" | tail -15
-grep -q '100% tests passed' "$WORK/ctest.log" || fail "Windows tests (see $WORK/ctest.log)"
+# Wine hands no QT_* variable of the Unix environment to Windows programs:
+# the tests' offscreen platform goes through the prefix's own environment.
+wine reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d offscreen /f >/dev/null 2>&1
+status=0
+ctest --test-dir "$BUILD" --output-on-failure --timeout 600 >"$WORK/ctest.log" 2>&1 || status=$?
+wine reg delete 'HKCU\Environment' /v QT_QPA_PLATFORM /f >/dev/null 2>&1 || true
+tail -15 "$WORK/ctest.log"
+[ "$status" -eq 0 ] && grep -q '100% tests passed' "$WORK/ctest.log" || fail "Windows tests (see $WORK/ctest.log)"
 
 # --- 5. start with the system, from outside the program ----------------------------------
 # windows_platform wrote and removed the value through the program's code;

@@ -47,11 +47,11 @@ bool install(const QString &fresh, const QString &current, const QString &previo
     // A second name for the running version, then one move over the older
     // previous: previous is never missing and never the new version.
     const QString keep = previous + QStringLiteral(".tmp-%1").arg(GetCurrentProcessId());
-    const auto native = [](const QString &path) {
-        return reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16());
-    };
-    DeleteFileW(native(keep));
-    if (!CreateHardLinkW(native(keep), native(current), nullptr) && !CopyFileW(native(current), native(keep), TRUE)) {
+    // The wide text lives until the end of the call it is written in.
+    const auto native = [](const QString &path) { return QDir::toNativeSeparators(path).toStdWString(); };
+    DeleteFileW(native(keep).c_str());
+    if (!CreateHardLinkW(native(keep).c_str(), native(current).c_str(), nullptr)
+        && !CopyFileW(native(current).c_str(), native(keep).c_str(), TRUE)) {
         *why = QStringLiteral("não foi possível guardar %1: %2").arg(current, systemError());
         return false;
     }
@@ -59,10 +59,10 @@ bool install(const QString &fresh, const QString &current, const QString &previo
         step("previous-linked");
     if (!move(keep, previous)) {
         *why = QStringLiteral("não foi possível guardar %1 como %2: %3").arg(current, previous, systemError());
-        DeleteFileW(native(keep));
+        DeleteFileW(native(keep).c_str());
         return false;
     }
-    DeleteFileW(native(keep));
+    DeleteFileW(native(keep).c_str());
     if (step)
         step("previous-kept");
     if (!move(fresh, current)) {

@@ -59,11 +59,15 @@ UpdateScene::UpdateScene() : server(m_dir.path() + QStringLiteral("/www"))
     info.close();
 
     // The updater stand-in records how the component started it.
-    QFile updater(path(QStringLiteral("updater.sh")));
+#ifdef STANDIN_UPDATER
+    QFile::copy(QStringLiteral(STANDIN_UPDATER), standInUpdater());
+#else
+    QFile updater(standInUpdater());
     updater.open(QIODevice::WriteOnly);
     updater.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + updaterArgsFile().toUtf8() + "'\n");
     updater.close();
     updater.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#endif
 
     progressBar.setRange(0, 100);
     progressBar.setValue(0); // as the window's
@@ -78,7 +82,7 @@ void UpdateScene::makeReactions()
         sceneSettings(server.port(), m_publicKey));
     component().Params[0] = installedExe();
     component().Params[1] = currentVersion;
-    component().UpdaterProgram = path(QStringLiteral("updater.sh"));
+    component().UpdaterProgram = standInUpdater();
     component().UpdaterLogFile = path(QStringLiteral("data/marvendo-updater.log"));
     component().TransferTimeoutMs = 5000;
 }

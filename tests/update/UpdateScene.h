@@ -41,6 +41,11 @@ public:
     QString served(const QString &name) const { return path(QStringLiteral("www/atualizacoes/") + name); }
     QString stageFolder() const;
     QString updaterArgsFile() const { return path(QStringLiteral("updater-args.txt")); }
+#ifdef STANDIN_UPDATER
+    QString standInUpdater() const { return path(QStringLiteral("updater.exe")); }
+#else
+    QString standInUpdater() const { return path(QStringLiteral("updater.sh")); }
+#endif
     QByteArray publicKey() const { return m_publicKey; }
     QString privateKeyFile() const { return path(QStringLiteral("keys/update-private.pem")); }
 

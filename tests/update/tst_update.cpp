@@ -316,7 +316,7 @@ void UpdateCheckTest::accept_downloadsStagesAndStartsTheUpdater()
 
     QVERIFY(scene.dialogShown());
     QCOMPARE(scene.server.requests(packagePath), 1);
-    QCOMPARE(scene.progressBar.toolTip(), restart);
+    QVERIFY2(scene.progressBar.toolTip() == restart, qPrintable(scene.log.join(QLatin1Char('\n'))));
     QVERIFY2(positions.size() > 2, "the package arrives in several blocks");
     for (qsizetype i = 1; i < positions.size(); ++i)
         QVERIFY(positions[i - 1].first().toInt() <= positions[i].first().toInt());

@@ -3,6 +3,7 @@
 // tests move with XDG_DATA_HOME.
 #include "platform/DataPaths.h"
 #include "platform/Platform.h"
+#include "updater/FileSwap.h"
 
 #include <QtTest>
 
@@ -13,6 +14,19 @@ namespace {
 const wchar_t *const kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 // The Run key's "Marvendo" value; a null string when there is none.
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
 QString runValue()
 {
     wchar_t buffer[2048];
@@ -67,6 +81,42 @@ private Q_SLOTS:
         QCOMPARE(DataPaths::root(), QStringLiteral("C:/Quintrel/"));
         if (!old.isEmpty())
             qputenv("XDG_DATA_HOME", old);
+    }
+
+    // The updater's swap with MoveFileEx: the running version kept as the
+    // previous one, the new one moved in; and a current file held open by
+    // another program (no delete sharing) stays whole when the swap fails.
+    void fileSwap_keepsThePrevious_failsWhole()
+    {
+        QTemporaryDir dir;
+        const QString current = dir.filePath(QStringLiteral("marvendo.exe"));
+        const QString previous = dir.filePath(QStringLiteral("marvendo.anterior"));
+        const QString fresh = dir.filePath(QStringLiteral(".marvendo.novo"));
+        write(current, "v1");
+        write(previous, "v0");
+        write(fresh, "v2");
+        QStringList steps;
+        QString why;
+        QVERIFY2(FileSwap::install(fresh, current, previous, &why, [&](const char *s) { steps << QString::fromLatin1(s); }),
+                 qPrintable(why));
+        QCOMPARE(readAll(current), QByteArray("v2"));
+        QCOMPARE(readAll(previous), QByteArray("v1"));
+        QVERIFY(!QFileInfo::exists(fresh));
+        QCOMPARE(steps, QStringList({QStringLiteral("previous-linked"), QStringLiteral("previous-kept"), QStringLiteral("swapped")}));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2); // no second name left behind
+
+        QVERIFY2(FileSwap::restore(previous, current, &why), qPrintable(why));
+        QCOMPARE(readAll(current), QByteArray("v1"));
+
+        write(fresh, "v3");
+        const HANDLE held = CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(current).utf16()),
+                                        GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        QVERIFY(held != INVALID_HANDLE_VALUE);
+        const bool swapped = FileSwap::install(fresh, current, previous, &why);
+        CloseHandle(held);
+        QVERIFY(!swapped);
+        QVERIFY(!why.isEmpty());
+        QCOMPARE(readAll(current), QByteArray("v1"));
     }
 };
 
