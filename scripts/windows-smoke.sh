@@ -4,15 +4,17 @@
 # the window signed in, an attendance opened with F5 and finalized into the
 # report's preview, the Windows tests, the
 # start-with-the-system value in Wine's registry. Exit status 1 at the first
-# step that fails; a screenshot lands in docs/windows-wine.png.
+# step that fails; a screenshot lands in build-windows/smoke/windows-wine.png.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${MARVENDO_WIN_BUILD:-$ROOT/build-windows}
 CACHE=${MARVENDO_WIN_CACHE:-$HOME/.cache/marvendo/qt-6.4.2-mingw}
 DIST=$BUILD/dist
-SHOT=${WINDOWS_SMOKE_SHOT:-$ROOT/docs/windows-wine.png}
 WORK=$BUILD/smoke
+# The picture in docs/ is refreshed only when asked:
+# WINDOWS_SMOKE_SHOT=docs/windows-wine.png scripts/windows-smoke.sh
+SHOT=${WINDOWS_SMOKE_SHOT:-$WORK/windows-wine.png}
 HOST=x86_64-w64-mingw32
 
 say() { echo "windows-smoke: $*"; }
@@ -60,6 +62,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     say "making the Wine prefix $WINEPREFIX"
     wineboot -i >"$WORK/wineboot.log" 2>&1 || fail "wineboot (see $WORK/wineboot.log)"
 fi
+# The window runs on Windows' own platform: no offscreen value left in
+# the prefix by an interrupted test run.
+wine reg delete 'HKCU\Environment' /v QT_QPA_PLATFORM /f >/dev/null 2>&1 || true
 wineserver -w
 
 win() { winepath -w "$1" 2>/dev/null; }
