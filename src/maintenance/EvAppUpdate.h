@@ -51,6 +51,8 @@ public:
     void Abort();
     QString GetCurrentVersion() const;
     bool Busy() const { return m_busy; }
+    // This component started an updater for what is staged.
+    bool UpdaterStarted() const { return m_handedOver; }
     // What the updater left for the module (its refusals, the version it
     // installed) and the first start of a newly installed version: to the
     // log, once, at the module's start.

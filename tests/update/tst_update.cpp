@@ -567,8 +567,7 @@ void UpdateCheckTest::staged_tampered_isDiscarded()
     QCOMPARE(scene.log.size(), 1);
     QVERIFY2(scene.log.first().contains(QStringLiteral("SHA-256")), qPrintable(scene.log.first()));
     QVERIFY(!QFileInfo::exists(scene.stageFolder()));
-    QTest::qWait(200);
-    QVERIFY(!QFileInfo::exists(scene.updaterArgsFile()));
+    QVERIFY(!scene.component().UpdaterStarted());
 }
 
 void UpdateCheckTest::twoSignIns_twoChecks()

@@ -94,16 +94,20 @@ void UpdaterTest::waitsForTheModule_swaps_keepsThePrevious()
     const QByteArray before = readAll(scene.installedExe());
     stage(scene, {newVersion, 64 * 1024, {}, {}});
 
+    // A module that runs until its input is closed.
     QProcess module;
-    module.start(QStringLiteral("sleep"), {QStringLiteral("3")});
+    module.start(QStringLiteral("cat"), {});
     QVERIFY(module.waitForStarted());
     QProcess updater;
     updater.start(QStringLiteral(UPDATER_PROGRAM), updaterArgs(scene, module.processId()));
     QVERIFY(updater.waitForStarted());
-    QTest::qWait(1000);
+    // It holds the folder's lock and waits: nothing swapped while the module runs.
+    QTRY_VERIFY(QFileInfo::exists(Staging::updaterLockFile(scene.installedExe())));
     QCOMPARE(updater.state(), QProcess::Running);
     QCOMPARE(readAll(scene.installedExe()), before);
+    QVERIFY(!readAll(scene.path(QStringLiteral("data/updater.log"))).contains("O módulo terminou"));
 
+    module.closeWriteChannel();
     QVERIFY(module.waitForFinished(10000));
     QVERIFY(updater.waitForFinished(30000));
     QCOMPARE(updater.exitCode(), 0);
@@ -299,7 +303,7 @@ void UpdaterTest::secondSignIn_afterAccepting_oneUpdater()
     scene.restartModule(); // and a module started again while it waits
     scene.check(true);
     QCOMPARE(scene.progressBar.toolTip(), QStringLiteral("Finalize o módulo e execute-o novamente."));
-    QTest::qWait(500);
+    QVERIFY(!scene.component().UpdaterStarted()); // the restarted module left it to the waiting one
     const QString log = QString::fromUtf8(readAll(scene.path(QStringLiteral("data/marvendo-updater.log"))));
     QCOMPARE(log.count(QStringLiteral("Atualizador iniciado")), 1);
     // Ends the updater this test started (its process id is in its lock).
