@@ -291,6 +291,9 @@ stage_dist() {
     cp "$gcc_dir"/libstdc++-6.dll "$gcc_dir"/libgcc_s_seh-1.dll "$dist/"
     cp /usr/$HOST/lib/libwinpthread-1.dll "$dist/"
     printf '[Paths]\nPrefix=.\nPlugins=.\nTranslations=translations\n' >"$dist/qt.conf"
+    # The folder is what a terminal runs: no debug information (the build
+    # tree keeps the unstripped executables).
+    find "$dist" \( -name '*.exe' -o -name '*.dll' \) -exec $HOST-strip --strip-debug {} +
     # Every DLL an executable or plug-in asks for is in the folder or in Windows.
     local missing
     missing=$(find "$dist" -name '*.exe' -o -name '*.dll' | while read -r f; do
