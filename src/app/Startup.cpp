@@ -25,6 +25,7 @@
 #include "ui/Widgets.h"
 
 #include <QApplication>
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDateEdit>
 #include <QDeadlineTimer>
@@ -43,6 +44,33 @@
 #include <exception>
 
 namespace {
+
+// The window exposed (or painted) as a signal, sent once the event is over.
+// Not the window's child: a window destroyed while the start-up waits
+// leaves it to the wait.
+class ExposeWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit ExposeWatch(QWidget *window)
+    {
+        window->installEventFilter(this);
+        if (QWindow *handle = window->windowHandle())
+            handle->installEventFilter(this);
+    }
+
+Q_SIGNALS:
+    void exposed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool shown = event->type() == QEvent::Paint
+                           || (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed());
+        if (shown)
+            QMetaObject::invokeMethod(this, &ExposeWatch::exposed, Qt::QueuedConnection);
+        return false;
+    }
+};
 
 // The profile's server text is address + "\" + instance or port.
 ConnectionProfile profileFrom(const SessaoTerminal &s)
@@ -166,19 +194,18 @@ void Startup::showTrayIcon()
 }
 
 // Mapped and drawn, not only asked to show, before any file or the store is
-// opened. Bounded: a window the system never exposes (another desktop)
-// does not hold the start-up back.
+// opened: the first expose or paint ends the wait, told once that event is
+// over so that nothing of the start-up runs inside it. Bounded: a window the system
+// never exposes (another desktop) does not hold the start-up back.
 QCoro::Task<> Startup::windowShown()
 {
     QWidget *const window = m_view.window;
-    const QDeadlineTimer deadline(2000);
-    const std::chrono::milliseconds look(10);
-    while (!deadline.hasExpired()) {
-        const QWindow *handle = window->windowHandle();
-        if (handle && handle->isExposed())
-            co_return;
-        co_await QCoro::sleepFor(look);
-    }
+    const QWindow *handle = window->windowHandle();
+    if (handle && handle->isExposed())
+        co_return;
+    ExposeWatch watch(window);
+    const std::chrono::milliseconds limit(2000);
+    co_await qCoro(&watch, &ExposeWatch::exposed, limit);
 }
 
 // Another program holding the parameters file (an editor, a copy, a
@@ -397,3 +424,5 @@ QCoro::Task<> Startup::loadPrinters()
         s.Exibe_Preview = q.text(QStringLiteral("Exibe_Preview"));
     }
 }
+
+#include "Startup.moc"
