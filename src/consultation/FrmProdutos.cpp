@@ -170,7 +170,12 @@ void FrmProdutos::buildNavigator()
         b->setToolTip(QString::fromUtf8(buttons[i].hint));
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QPushButton::clicked, this, [this, i] {
-            guarded(this, [&] {
+            if (i == 4) {
+                m_reactions.run(QStringLiteral("FrmProdutos.refresh"), [this] { return refresh(); });
+                return;
+            }
+            // Through the gate too: its error box never opens inside another reaction.
+            m_reactions.runPlain(QStringLiteral("FrmProdutos.navigate"), [this, i] {
                 const int current = DBGrid1->currentIndex().row();
                 const int last = m_model->rowCount() - 1;
                 switch (i) {
@@ -183,11 +188,8 @@ void FrmProdutos::buildNavigator()
                 case 2:
                     moveTo(qMin(last, current + 1));
                     break;
-                case 3:
-                    moveTo(last);
-                    break;
                 default:
-                    m_reactions.run(QStringLiteral("FrmProdutos.refresh"), [this] { return refresh(); });
+                    moveTo(last);
                     break;
                 }
             });

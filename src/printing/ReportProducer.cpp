@@ -46,6 +46,7 @@ int unitNameColumn(const DbQuery &query)
     return -1;
 }
 
+
 QString errorText(const std::exception &e)
 {
     if (const auto *db = dynamic_cast<const DbError *>(&e))
@@ -355,8 +356,15 @@ QWidget *ReportProducer::showPreview(QWidget *parent, const QString &docName, co
         preview->printer()->setPrinterName(printerName);
     preview->printer()->setDocName(docName);
 
-    QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview,
-                     [draw, preview](QPrinter *printer) { guarded(preview, [&] { draw(*printer); }); });
+    // The preview draws again whenever it likes (a zoom, its own print), long
+    // after the reaction that opened it: a failure is shown without waiting.
+    QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview, [draw, preview](QPrinter *printer) {
+        try {
+            draw(*printer);
+        } catch (...) {
+            Messages::errorWithoutWaiting(preview, errorText(std::current_exception()));
+        }
+    });
     if (auto *fitWidth = preview->findChild<QAction *>(QStringLiteral("fitWidthAction")))
         fitWidth->trigger();
     // Fills the work area even where no window manager maximizes windows.

@@ -36,6 +36,14 @@ void error(QWidget *parent, const QString &text)
     ask(box);
 }
 
+void errorWithoutWaiting(QWidget *parent, const QString &text)
+{
+    Log::error(text);
+    auto *box = new QMessageBox(QMessageBox::Critical, title(), text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
 bool confirm(QWidget *parent, const QString &text)
 {
     QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::No, parent);

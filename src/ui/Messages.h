@@ -13,4 +13,8 @@ namespace Messages {
 void info(QWidget *parent, const QString &text);
 void error(QWidget *parent, const QString &text);
 bool confirm(QWidget *parent, const QString &text);
+// Shown without waiting for its answer (no loop of its own): for what goes
+// wrong outside any reaction, where a waiting box would let one start
+// inside it.
+void errorWithoutWaiting(QWidget *parent, const QString &text);
 } // namespace Messages
