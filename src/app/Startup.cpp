@@ -22,6 +22,7 @@
 #include "storage/LocalParameters.h"
 #include "storage/LocalParametersTemplate.h"
 #include "storage/ModuleTables.h"
+#include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Widgets.h"
 
@@ -64,12 +65,6 @@ const QString kConnecting = QStringLiteral("Conectando…");
 const QString kLocalFailure = QStringLiteral("Erro ao conectar aos parametros local!");
 const QString kStoreFailure = QStringLiteral("Erro ao conectar ao sql server!");
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&e))
-        return db->message();
-    return QString::fromLocal8Bit(e.what());
-}
 
 } // namespace
 

@@ -47,13 +47,6 @@ int unitNameColumn(const DbQuery &query)
 }
 
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&e))
-        return db->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 // The configured grouping printer must be there and take jobs: the switch
 // to a printer the system does not list would silently print elsewhere.
 void requireGroupingPrinter(const QString &name)

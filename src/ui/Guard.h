@@ -8,6 +8,7 @@
 
 // The text of a failure as the general error report shows it.
 QString errorText(std::exception_ptr error);
+QString errorText(const std::exception &e);
 
 // The application's general error report: shows the failure's text in a box.
 void reportError(QWidget *parent, std::exception_ptr error);
