@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "printing/ReportProducer.h"
 #include "storage/DbError.h"
+#include "ui/Reactions.h"
 #include "ui/Widgets.h"
 
 #include <QDateEdit>
@@ -23,6 +24,9 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+
+#include <QCoroTimer>
 
 namespace {
 
@@ -501,6 +505,20 @@ private Q_SLOTS:
         control<QPushButton>(*view, "DBNavigator1Last")->click();
         QCOMPARE(grid->currentIndex().row(), 1);
         control<QPushButton>(*view, "DBNavigator1Prior")->click();
+        QCOMPARE(grid->currentIndex().row(), 0);
+        // While another reaction runs (its box could be up), a move waits in
+        // line and acts once it ends.
+        QTimer hold;
+        hold.setSingleShot(true);
+        form.reactions().run(QStringLiteral("held"), [&hold]() -> QCoro::Task<> {
+            hold.start(300);
+            co_await hold;
+        });
+        control<QPushButton>(*view, "DBNavigator1Next")->click();
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QTRY_COMPARE(grid->currentIndex().row(), 1);
+        QVERIFY(!form.reactions().busy());
+        control<QPushButton>(*view, "DBNavigator1First")->click();
         QCOMPARE(grid->currentIndex().row(), 0);
 
         // 501 cancelled since the list was loaded: the open view keeps its
