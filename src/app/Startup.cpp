@@ -47,18 +47,9 @@
 
 namespace {
 
-
-// The profile's server text is address + "\" + instance or port.
 ConnectionProfile profileFrom(const SessaoTerminal &s)
 {
-    ConnectionProfile p;
-    const int slash = s.Servidor.indexOf(QLatin1Char('\\'));
-    p.endereco = slash < 0 ? s.Servidor : s.Servidor.left(slash);
-    p.instanciaPorta = slash < 0 ? QString() : s.Servidor.mid(slash + 1);
-    p.usuario = s.Usuario;
-    p.senha = s.Senha;
-    p.nomeBanco = s.Nome_Banco;
-    return p;
+    return ConnectionProfile::fromServer(s.Servidor, s.Usuario, s.Senha, s.Nome_Banco);
 }
 
 const QString kConnecting = QStringLiteral("Conectando…");

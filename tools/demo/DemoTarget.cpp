@@ -45,14 +45,7 @@ ConnectionProfile sqlServerProfile(const AppSettings &settings)
     QSqlDatabase::removeDatabase(name);
     if (!profile.found)
         throw DbError(QStringLiteral("%1 não tem o perfil de rede padrão.").arg(QDir::toNativeSeparators(file)));
-    ConnectionProfile p;
-    const int slash = profile.Servidor.indexOf(QLatin1Char('\\'));
-    p.endereco = slash < 0 ? profile.Servidor : profile.Servidor.left(slash);
-    p.instanciaPorta = slash < 0 ? QString() : profile.Servidor.mid(slash + 1);
-    p.usuario = profile.Usuario;
-    p.senha = profile.Senha;
-    p.nomeBanco = profile.Nome_Banco;
-    return p;
+    return ConnectionProfile::fromServer(profile.Servidor, profile.Usuario, profile.Senha, profile.Nome_Banco);
 }
 
 } // namespace
