@@ -439,10 +439,13 @@ void FrmPrincipal::leaveStayOnTop()
         return;
     const bool wasVisible = isVisible();
     const bool wasMinimized = isMinimized();
+    const QPoint place = pos();
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    // Changing the flags of a shown window hides it.
+    // Changing the flags of a shown window hides it and makes it anew, and a
+    // window manager may place the new one elsewhere: it stays in its corner.
     if (wasVisible)
         wasMinimized ? showMinimized() : show();
+    move(place);
     if (wasVisible && !wasMinimized)
         takeActivation();
 }
