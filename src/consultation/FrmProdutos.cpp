@@ -169,6 +169,7 @@ void FrmProdutos::buildNavigator()
         b->setIcon(style()->standardIcon(buttons[i].icon));
         b->setToolTip(QString::fromUtf8(buttons[i].hint));
         b->setFocusPolicy(Qt::NoFocus);
+        actOnEveryClick(b); // a quick second click on "Próximo" moves again
         connect(b, &QPushButton::clicked, this, [this, i] {
             if (i == 4) {
                 m_reactions.run(QStringLiteral("FrmProdutos.refresh"), [this] { return refresh(); });

@@ -3,7 +3,10 @@
 #include "Widgets.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QString>
+
+#include <type_traits>
 
 class QFrame;
 
@@ -28,6 +31,8 @@ T *make(QWidget *parent, const char *name, int x, int y, int w = -1, int h = -1)
         widget->setGeometry(x, y, w, h);
     else
         widget->move(x, y);
+    if constexpr (std::is_base_of_v<QPushButton, T>)
+        actOncePerDoubleClick(widget);
     return widget;
 }
 

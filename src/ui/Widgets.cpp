@@ -1,5 +1,6 @@
 #include "Widgets.h"
 
+#include <QAbstractButton>
 #include <QFocusEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -7,6 +8,38 @@
 #include <QMouseEvent>
 
 #include <utility>
+
+namespace {
+class SecondPressFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Swallowed, the press never downs the button, so its release clicks nothing.
+        if (event->type() == QEvent::MouseButtonDblClick)
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+constexpr auto kFilterName = "actOncePerDoubleClick";
+} // namespace
+
+void actOncePerDoubleClick(QAbstractButton *button)
+{
+    if (button->findChild<QObject *>(QLatin1String(kFilterName), Qt::FindDirectChildrenOnly))
+        return;
+    auto *filter = new SecondPressFilter(button);
+    filter->setObjectName(QLatin1String(kFilterName));
+    button->installEventFilter(filter);
+}
+
+void actOnEveryClick(QAbstractButton *button)
+{
+    delete button->findChild<QObject *>(QLatin1String(kFilterName), Qt::FindDirectChildrenOnly);
+}
 
 QColor designColour(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 

@@ -3,6 +3,17 @@
 #include <QLabel>
 #include <QLineEdit>
 
+class QAbstractButton;
+
+// The second press of a double click on a button is no second click, as on
+// the panels: a print or a finalization that ends within the double-click
+// interval would otherwise run again for one gesture. Buttons made through
+// FormBuilder get it (push buttons only: a check box's second click is
+// its own); a button where every click must count (a navigator's
+// step) is given back its double clicks.
+void actOncePerDoubleClick(QAbstractButton *button);
+void actOnEveryClick(QAbstractButton *button);
+
 // A panel or picture used as a button: a label that reports clicks. It
 // takes no focus, so a click leaves the focus where it was.
 class ClickLabel : public QLabel {

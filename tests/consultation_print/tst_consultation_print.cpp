@@ -110,6 +110,20 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("1.284,56"))); // 7301 and its redo 7303, not the cancelled 7302
         QCOMPARE(currentDefaultPrinterName(), QStringLiteral("MarvendoB"));
         QVERIFY(app.messages().texts().isEmpty());
+
+        // A double click whose second press comes after the first reprint
+        // has already ended (a quick print system) prints once.
+        QVERIFY(app.settle());
+        const QStringList afterOne = jobsIn(kQueue);
+        auto *button = control<QPushButton>(form, "BtnReimpressao");
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(app.settle());
+        QCOMPARE(jobsIn(kQueue).size(), afterOne.size() + 1);
+        QTest::mouseDClick(button, Qt::LeftButton);
+        QTest::mouseRelease(button, Qt::LeftButton);
+        QVERIFY(app.settle());
+        QCOMPARE(jobsIn(kQueue).size(), afterOne.size() + 1);
+        QVERIFY(app.messages().texts().isEmpty());
     }
 };
 
