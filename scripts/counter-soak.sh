@@ -83,6 +83,9 @@ terminal_status() { scalar "Select Coalesce(Max(Status_Terminal), -1) From QN_Te
 attendances() { scalar "Select Count(*) From QN_Atendimento_Agrupado"; }
 last_attendance() { scalar "Select Atendimento From QN_Atendimento_Agrupado Order By Ordem Desc Limit 1"; }
 jobs() { find "$SPOOL" -maxdepth 1 -name 'job-*.pdf' 2>/dev/null | wc -l; }
+# More jobs than counted so far: two jobs landing together still end the
+# wait, and check_jobs names the extra one.
+jobs_above() { [ "$(jobs)" -gt "$1" ]; }
 newest_job() { ls -t "$SPOOL"/job-*.pdf | head -1; }
 
 # ---- bookkeeping ---------------------------------------------------------------
@@ -116,6 +119,8 @@ is() { [ "$("$1")" = "$2" ]; }
 pid=
 start_program() { # preview: 0 prints directly, 1 shows the preview first
     store exec "Update QN_Parametros_Impressoras Set Impressora_Agrupamento = '$QUEUE', Exibe_Preview = $1"
+    local connected
+    connected=$(connections)
     (cd "$work" && exec "$BIN/marvendo") >>"$work/marvendo.out" 2>&1 &
     pid=$!
     pids+=("$pid")
@@ -123,8 +128,13 @@ start_program() { # preview: 0 prints directly, 1 shows the preview first
         fail "the window never showed"
         return 1
     }
+    # The window shows before the store answers, with the sign-in fields
+    # off: a person waits for them, and so does the soak.
+    wait_for 30 eval '[ "$(connections)" -gt "$connected" ]' || fail "the program never logged its connection"
     sign_in
 }
+# The program's log says when the start reached the store.
+connections() { cat "$work"/*/marvendo.log "$work"/marvendo.log 2>/dev/null | grep -c "Conectado ao banco em" || true; }
 alive() { kill -0 "$pid" 2>/dev/null; }
 windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true; }
 main_window() {
@@ -291,7 +301,7 @@ finalize() {
             fail "round $n: no preview"
         fi
     else
-        if wait_for 30 is jobs $((expected_jobs + 1)); then
+        if wait_for 30 jobs_above "$expected_jobs"; then
             expected_jobs=$((expected_jobs + 1))
             count "finalization printed directly"
             after="a direct print"
@@ -319,7 +329,7 @@ sign_out_during_print() {
     sleep 3
     [ "$(terminal_rows)" = 1 ] || fail "round $n: signed out in the middle of a print"
     cupsenable "$QUEUE"
-    if wait_for 30 is jobs $((expected_jobs + 1)); then
+    if wait_for 30 jobs_above "$expected_jobs"; then
         expected_jobs=$((expected_jobs + 1))
     else
         fail "round $n: the held job never printed"
@@ -348,7 +358,7 @@ reprint() {
     click 60 186 # the newest attendance
     sleep 1
     click 170 136 2 # "Reimpressão", twice
-    if wait_for 30 is jobs $((expected_jobs + 1)); then
+    if wait_for 30 jobs_above "$expected_jobs"; then
         expected_jobs=$((expected_jobs + 1))
         sleep 4 # a second report would follow the first one's job
         count "reprint by double click"

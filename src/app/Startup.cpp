@@ -23,6 +23,7 @@
 #include "storage/LocalParametersTemplate.h"
 #include "storage/ModuleTables.h"
 #include "ui/Guard.h"
+#include "ui/Log.h"
 #include "ui/Messages.h"
 #include "ui/Widgets.h"
 
@@ -294,6 +295,7 @@ QCoro::Task<> Startup::storeBlock()
         // (SignIn::readDefaultPrinter): the print system is not loaded to
         // show the window.
         s.Impressora_Padrao = m_journalledDefault;
+        Log::info(QStringLiteral("Conectado ao banco em %1").arg(serverText()));
         login.Panel2->setEnabled(true);
         login.EdtCodUsuario->setFocus();
         s.Ping_OK = true;
