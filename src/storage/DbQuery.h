@@ -20,7 +20,8 @@ public:
     void clearSql();
     void addSql(const QString &line);
     void setSql(const QString &text);
-    QString sql() const { return m_lines.join(QLatin1Char('\n')); }
+    // One line is handed on as it is, without a copy.
+    QString sql() const { return m_lines.size() == 1 ? m_lines.first() : m_lines.join(QLatin1Char('\n')); }
 
     // Values that come from a person go in as parameters, never as text.
     void bind(const QString &name, const QVariant &value);

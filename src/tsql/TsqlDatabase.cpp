@@ -222,6 +222,7 @@ void TsqlDatabase::open()
         runPlain(m_db, "PRAGMA journal_mode=WAL");
         runPlain(m_db, "PRAGMA synchronous=NORMAL");
         registerFunctions(m_db);
+        sqlite3_set_authorizer(m_db, &TsqlDatabase::authorize, this);
         runPlain(m_db, catalogueViews);
         refreshStatistics(m_db);
     } catch (...) {
@@ -263,8 +264,17 @@ SqlResult TsqlDatabase::execute(const QString &sql, const QList<SqlParam> &param
     if (!inTransaction())
         checkSameFile();
     PreparedBatch *prepared = m_batches.find(sql, m_session.dateOrder);
-    // A known read takes one snapshot for the schema check and itself: each
-    // snapshot taken costs system calls.
+    if (prepared && prepared->steps.size() == 1 && !prepared->guarded) {
+        // One statement is its own snapshot and transaction, and a schema
+        // changed since its translation stops it before it runs (authorize):
+        // no look at the schema first.
+        SqlResult result;
+        if (runAlone(*prepared, params, result))
+            return result;
+        prepared = nullptr; // translated afresh below
+    }
+    // A known batch of several reads takes one snapshot for the schema check
+    // and itself: each snapshot taken costs system calls.
     const bool snapshotWanted = prepared && prepared->readsOnly && sqlite3_get_autocommit(m_db);
     const bool writeWanted = prepared && prepared->plainWrites && sqlite3_get_autocommit(m_db);
     if ((snapshotWanted || writeWanted) && !m_beginRead) {
@@ -301,19 +311,54 @@ SqlResult TsqlDatabase::execute(const QString &sql, const QList<SqlParam> &param
         const bool lost = fileUnreachable(m_db);
         if (guarded && !sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK TO marvendo_batch; RELEASE marvendo_batch", nullptr, nullptr, nullptr);
-        if (sqlite3_get_autocommit(m_db))
-            m_inTransaction = false; // SQLite ended the whole transaction (disk full, I/O)
-        if (lost) {
-            m_batches.clear();
-            throw TsqlError(e.message(), TsqlError::Kind::StoreLost);
-        }
-        throw;
+        failed(e, lost);
     }
     if (guarded)
         runPlain(m_db, "RELEASE marvendo_batch");
     snapshot.end();
     writes.commit();
     return result;
+}
+
+void TsqlDatabase::failed(const TsqlError &e, bool lost)
+{
+    if (sqlite3_get_autocommit(m_db))
+        m_inTransaction = false; // SQLite ended the whole transaction (disk full, I/O)
+    if (lost) {
+        m_batches.clear();
+        throw TsqlError(e.message(), TsqlError::Kind::StoreLost);
+    }
+    throw e;
+}
+
+bool TsqlDatabase::runAlone(PreparedBatch &batch, const QList<SqlParam> &params, SqlResult &result)
+{
+    m_refuseRecompile = true;
+    m_recompileRefused = false;
+    const auto allow = qScopeGuard([this] { m_refuseRecompile = false; });
+    try {
+        runPrepared(batch, params, result);
+        return true;
+    } catch (const TsqlError &e) {
+        if (!m_recompileRefused)
+            failed(e, fileUnreachable(m_db));
+    }
+    // Refused before it ran anything: translated again against the schema as it is now.
+    forgetSchema();
+    return false;
+}
+
+// SQLite compiles a prepared statement again when the schema changed (here
+// or in another terminal) or its plan went stale. The text it would compile
+// was translated against the old schema's column types, so a statement
+// the engine keeps is refused then, and translated again.
+int TsqlDatabase::authorize(void *self, int, const char *, const char *, const char *, const char *)
+{
+    auto *db = static_cast<TsqlDatabase *>(self);
+    if (!db->m_refuseRecompile)
+        return SQLITE_OK;
+    db->m_recompileRefused = true;
+    return SQLITE_DENY;
 }
 
 void TsqlDatabase::runPrepared(PreparedBatch &batch, const QList<SqlParam> &params, SqlResult &result)
@@ -364,6 +409,13 @@ void TsqlDatabase::translateAndRun(const QString &sql, const QList<QList<SqlToke
     // the cache does not key on: they are translated afresh each time.
     if (m_schemaVersion == startSchema && identityInsertOff)
         m_batches.insert(sql, startOrder, std::move(batch));
+}
+
+void TsqlDatabase::forgetSchema()
+{
+    m_columns.clear();
+    m_batches.clear();
+    m_schemaVersion = -1;
 }
 
 bool TsqlDatabase::forgetSchemaIfChanged()

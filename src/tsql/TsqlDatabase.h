@@ -4,6 +4,7 @@
 #include "PreparedBatches.h"
 #include "SqlTranslator.h"
 #include "SqlResult.h"
+#include "TsqlError.h"
 
 #include <QHash>
 
@@ -63,6 +64,13 @@ private:
     void checkSameFile() const;
     // True when the schema changed since the last look (translations dropped).
     bool forgetSchemaIfChanged();
+    void forgetSchema();
+    // A kept batch of one statement, run without a look at the schema:
+    // false when SQLite had to compile it again (the schema changed), so
+    // that it is translated afresh; other failures throw.
+    bool runAlone(PreparedBatch &batch, const QList<SqlParam> &params, SqlResult &result);
+    [[noreturn]] void failed(const TsqlError &e, bool lost);
+    static int authorize(void *self, int action, const char *, const char *, const char *, const char *);
     void runPrepared(PreparedBatch &batch, const QList<SqlParam> &params, SqlResult &result);
     void translateAndRun(const QString &sql, const QList<QList<SqlToken>> &statements, bool guarded,
                          const QList<SqlParam> &params, SqlResult &result);
@@ -78,6 +86,8 @@ private:
     SqlSession m_session;  // SET DATEFORMAT lasts as long as the connection
     QHash<QString, QList<SqlColumn>> m_columns;
     int m_schemaVersion = -1;
+    bool m_refuseRecompile = false; // while a kept statement runs alone
+    bool m_recompileRefused = false;
     std::unique_ptr<EmbeddedStatement> m_schemaVersionQuery;
     std::unique_ptr<EmbeddedStatement> m_beginRead, m_beginWrite, m_commitOwn; // the engine's own transactions
     PreparedBatches m_batches;

@@ -66,6 +66,14 @@ void PreparedStatementsTest::schemaChangedByAnotherTerminalIsTranslatedAfresh()
     other.execute(QStringLiteral("Create Table T (Nome int)"));
     other.execute(QStringLiteral("Insert into T (Nome) values (12)"));
     QCOMPARE(store.connection.execute(select).rows.value(0).value(0), QVariant(12LL)); // an int now
+
+    // The same terminal changing the schema does not leave the kept insert on the old one either.
+    store.exec(QStringLiteral("Drop Table T"));
+    store.exec(QStringLiteral("Create Table T (Nome varchar(1))"));
+    QVERIFY(errorOf([&] {
+                store.connection.execute(insert, {{QStringLiteral("n"), QStringLiteral("12")}});
+            }).contains(QLatin1String("truncated")));
+    QCOMPARE(store.count(QStringLiteral("From T")), 0);
 }
 
 void PreparedStatementsTest::eachRunBindsItsOwnValues()
