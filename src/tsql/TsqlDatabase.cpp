@@ -10,7 +10,9 @@
 #include <algorithm>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <sqlite3.h>
@@ -160,28 +162,60 @@ bool fileUnreachable(sqlite3 *db)
 
 } // namespace
 
-// The identity of the file at path (device and inode); none when there is no file.
-TsqlDatabase::FileIdentity TsqlDatabase::fileIdentity(const QByteArray &encodedPath)
+// The identity (device and inode) of the file named as the store in the
+// folder it was opened in; none when there is no such file. Looked up
+// from the folder: SQLite pairs the store with its -wal and -shm files by
+// name in that folder, so a store deleted or replaced there is what must
+// not take writes; a folder moved whole keeps its files together.
+TsqlDatabase::FileIdentity TsqlDatabase::fileIdentity() const
 {
 #ifdef Q_OS_UNIX
     struct stat st {};
-    if (::stat(encodedPath.constData(), &st) != 0)
+    const int found = m_folder >= 0 ? ::fstatat(m_folder, m_encodedName.constData(), &st, 0)
+                                    : ::stat(m_encodedPath.constData(), &st);
+    if (found != 0)
         return {};
     return {true, quint64(st.st_dev), quint64(st.st_ino)};
 #else
     // An open file cannot be deleted or replaced on Windows.
-    return {QFileInfo::exists(QFile::decodeName(encodedPath)), 0, 0};
+    return {QFileInfo::exists(m_path), 0, 0};
 #endif
 }
 
+void TsqlDatabase::openFolder()
+{
+    closeFolder();
+#ifdef Q_OS_UNIX
+#ifdef O_PATH
+    constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+    // A folder, never the store: closing a descriptor of the store would
+    // drop SQLite's locks on it.
+    m_folder = ::open(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), kFlags);
+#endif
+}
+
+void TsqlDatabase::closeFolder()
+{
+#ifdef Q_OS_UNIX
+    if (m_folder >= 0)
+        ::close(m_folder);
+#endif
+    m_folder = -1;
+}
+
 TsqlDatabase::TsqlDatabase(const QString &filePath, int busyTimeoutMs, Missing missing)
-    : m_path(filePath), m_encodedPath(QFile::encodeName(filePath)), m_busyTimeoutMs(busyTimeoutMs), m_missing(missing)
+    : m_path(filePath), m_encodedPath(QFile::encodeName(filePath)),
+      m_encodedName(QFile::encodeName(QFileInfo(filePath).fileName())), m_busyTimeoutMs(busyTimeoutMs),
+      m_missing(missing)
 {
 }
 
 void TsqlDatabase::checkSameFile() const
 {
-    if (fileIdentity(m_encodedPath) != m_fileId)
+    if (fileIdentity() != m_fileId)
         throw TsqlError(QStringLiteral("O arquivo do banco embutido foi removido ou substituído enquanto o programa o "
                                        "usava: ")
                             + m_path,
@@ -230,7 +264,8 @@ void TsqlDatabase::open()
         throw;
     }
     m_openedBefore = true;
-    m_fileId = fileIdentity(m_encodedPath);
+    openFolder();
+    m_fileId = fileIdentity();
 }
 
 void TsqlDatabase::close()
@@ -247,6 +282,7 @@ void TsqlDatabase::close()
     sqlite3_exec(m_db, "PRAGMA optimize", nullptr, nullptr, nullptr);
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+    closeFolder();
     m_inTransaction = false;
     m_session = SqlSession{};
     m_columns.clear();

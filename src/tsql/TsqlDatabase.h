@@ -55,7 +55,9 @@ private:
         quint64 inode = 0;
         bool operator==(const FileIdentity &) const = default;
     };
-    static FileIdentity fileIdentity(const QByteArray &encodedPath);
+    FileIdentity fileIdentity() const;
+    void openFolder();
+    void closeFolder();
     QList<SqlColumn> columnsOf(const QString &table);
     // The file as opened is still the one at its path: a store deleted or
     // replaced under the program must not take writes that nobody sees.
@@ -76,7 +78,9 @@ private:
                          const QList<SqlParam> &params, SqlResult &result);
 
     QString m_path;
-    QByteArray m_encodedPath; // checked before every statement
+    QByteArray m_encodedPath;
+    QByteArray m_encodedName; // looked up in m_folder before every statement
+    int m_folder = -1;        // the store's folder, as opened
     int m_busyTimeoutMs;
     sqlite3 *m_db = nullptr;
     bool m_inTransaction = false;

@@ -8,6 +8,7 @@
 #include "storage/EmbeddedEngine.h"
 #include "storage/StoreConnection.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -135,6 +136,29 @@ private Q_SLOTS:
         // The connection reopens on the store now at the path, which took none of it.
         QCOMPARE(c.execute(QStringLiteral("SELECT COUNT(*) FROM T WHERE N = 3")).rows[0][0].toInt(), 0);
         QCOMPARE(c.execute(QStringLiteral("SELECT N FROM T")).rows[0][0].toInt(), 2);
+    }
+
+    // The store keeps its -wal and -shm by name in its folder: a folder moved
+    // whole (a share remounted elsewhere) keeps them together, and the store
+    // as opened goes on taking writes, none of them lost.
+    void folderMovedWhole_keepsTheStore()
+    {
+        if (!kOpenFilesRemovable)
+            QSKIP("an open store's folder cannot be moved on this system");
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("Banco"));
+        QVERIFY(QDir().mkpath(folder));
+        makeStore(folder + QStringLiteral("/Loja.db"), 1);
+        {
+            StoreConnection c(std::make_unique<EmbeddedEngine>(folder + QStringLiteral("/Loja.db"), 5000,
+                                                               EmbeddedEngine::Missing::Refuse));
+            c.open();
+            QVERIFY(QDir().rename(folder, dir.filePath(QStringLiteral("Movido"))));
+            c.execute(QStringLiteral("INSERT INTO T VALUES (3)"));
+        }
+        StoreConnection check(std::make_unique<EmbeddedEngine>(dir.filePath(QStringLiteral("Movido/Loja.db"))));
+        check.open();
+        QCOMPARE(check.execute(QStringLiteral("SELECT COUNT(*) FROM T WHERE N = 3")).rows[0][0].toInt(), 1);
     }
 };
 
