@@ -12,9 +12,11 @@ if(UNIX AND NOT APPLE)
   endif()
 
   # Packing installs what is built; it does not build the whole tree (tests,
-  # benchmarks) first: scripts/package.sh builds the four programs.
+  # benchmarks) first: scripts/package.sh builds the four programs and the network module.
   set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
   install(TARGETS marvendo marvendo-updater marvendo-publish marvendo-demo RUNTIME DESTINATION bin)
+  # Qt Network's module, loaded from beside the executable at the first update transfer.
+  install(TARGETS marvendo-net LIBRARY DESTINATION bin)
 
   # The menu entry and its icon go where the desktop looks; marvendo on the
   # PATH points into the program's folder.

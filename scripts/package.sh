@@ -11,5 +11,5 @@ if [ "$(id -u)" -eq 0 ]; then
     "$ROOT/scripts/setup.sh"
 fi
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$BUILD" -j"$(nproc)" --target marvendo marvendo-updater marvendo-publish marvendo-demo
+cmake --build "$BUILD" -j"$(nproc)" --target marvendo marvendo-updater marvendo-publish marvendo-demo marvendo-net
 "$ROOT/scripts/make-deb.sh" "$BUILD" "$BUILD/package"

@@ -275,6 +275,8 @@ stage_dist() {
     rm -rf "$dist"
     mkdir -p "$dist"/{platforms,sqldrivers,tls,imageformats,styles,translations}
     cp "$BUILD"/bin/{marvendo,marvendo-updater,marvendo-demo,marvendo-publish}.exe "$dist/"
+    # Qt Network's module: marvendo.exe loads it from its own folder at the first update transfer.
+    cp "$BUILD"/bin/marvendo-net.dll "$dist/"
     for m in Core Gui Widgets Sql Network PrintSupport; do cp "$CACHE/bin/Qt6$m.dll" "$dist/"; done
     local p=$CACHE/plugins
     cp "$p"/platforms/{qwindows,qoffscreen}.dll "$dist/platforms/"

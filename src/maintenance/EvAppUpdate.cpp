@@ -1,5 +1,7 @@
 #include "EvAppUpdate.h"
 
+#include "NetTransfer.h"
+
 #include "updater/DosStamp.h"
 #include "updater/SignedInfo.h"
 #include "updater/Staging.h"
@@ -10,9 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QProcess>
 #include <QTimer>
 #include <QUrl>
@@ -27,8 +26,6 @@ QString defaultUpdater()
 {
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + Staging::updaterFileName();
 }
-
-int httpStatus(QNetworkReply *reply) { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
 
 // The staging and the updater's swap write beside the executable.
 bool installFolderWritable(const QString &executable)
@@ -187,30 +184,27 @@ void EvAppUpdate::resumeStaged()
         OnRequestLogout();
 }
 
-QNetworkReply *EvAppUpdate::get(const QString &url, qint64 cap, int deadlineMs)
+NetTransfer *EvAppUpdate::get(const QString &url, qint64 cap, int deadlineMs, QString *why)
 {
-    QNetworkRequest request{QUrl(url)};
     // Zero would mean no time-out at all.
-    request.setTransferTimeout(TransferTimeoutMs > 0 ? TransferTimeoutMs : 30000);
+    const int transferTimeoutMs = TransferTimeoutMs > 0 ? TransferTimeoutMs : 30000;
     m_aborted = false;
     m_endedBy.clear();
     m_cap = cap;
     m_deadlineMs = deadlineMs;
     m_samples.clear();
     m_clock.start();
-    // Made at the first transfer: the window shows before any check.
-    if (!m_net)
-        m_net = new QNetworkAccessManager(this);
     if (!m_watch) {
         m_watch = new QTimer(this);
         m_watch->setInterval(1000);
         connect(m_watch, &QTimer::timeout, this, &EvAppUpdate::watchTransfer);
     }
-    m_reply = m_net->get(request);
-    m_reply->setReadBufferSize(readBufferBytes);
+    m_reply = NetTransfer::get(this, QUrl(url), transferTimeoutMs, readBufferBytes, why);
+    if (!m_reply)
+        return nullptr;
     // An answer that is not a success is not read at all.
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this, reply = m_reply.data()] {
-        const int status = httpStatus(reply);
+    connect(m_reply, &NetTransfer::metaDataChanged, this, [this, reply = m_reply.data()] {
+        const int status = reply->httpStatus();
         if (status != 0 && (status < 200 || status > 299) && !followedRedirect(status))
             endTransfer(
                 QStringLiteral("o servidor respondeu HTTP %1 em %2; a transferência foi encerrada sem ler a resposta")
@@ -259,13 +253,13 @@ void EvAppUpdate::endTransfer(const QString &why)
         return;
     m_endedBy = why;
     // Queued: aborting inside the reply's own signal reports its error twice.
-    QMetaObject::invokeMethod(m_reply.data(), &QNetworkReply::abort, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_reply.data(), &NetTransfer::abort, Qt::QueuedConnection);
 }
 
 // The next block of the running transfer, refused past the cap.
 bool EvAppUpdate::readBlock(QByteArray *block)
 {
-    QNetworkReply *reply = m_reply;
+    NetTransfer *reply = m_reply;
     if (!reply || !reply->isOpen() || !m_endedBy.isEmpty())
         return false;
     *block = reply->read(m_cap - m_received + 1);
@@ -276,17 +270,17 @@ bool EvAppUpdate::readBlock(QByteArray *block)
     return true;
 }
 
-QString EvAppUpdate::transferError(QNetworkReply *reply) const
+QString EvAppUpdate::transferError(NetTransfer *reply) const
 {
     if (!m_endedBy.isEmpty())
         return m_endedBy;
     const QString url = reply->url().toString();
-    if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
+    if (reply->error() == NetTransfer::Error::TimedOut)
         return QStringLiteral("tempo esgotado: %1 s sem dados de %2 (%3 bytes recebidos)")
             .arg(TransferTimeoutMs / 1000.0)
             .arg(url)
             .arg(m_received);
-    const int status = httpStatus(reply);
+    const int status = reply->httpStatus();
     if (status >= 200 && status <= 299)
         return QStringLiteral("a conexão com %1 foi encerrada no meio da transferência (%2 bytes recebidos; %3)")
             .arg(url)
@@ -301,20 +295,25 @@ void EvAppUpdate::fetchInfo()
 {
     m_infoRaw.clear();
     m_received = 0;
-    QNetworkReply *reply = get(infoUrl(), maxInfoBytes, InfoDeadlineMs);
-    connect(reply, &QNetworkReply::readyRead, this, [this] {
+    QString why;
+    NetTransfer *reply = get(infoUrl(), maxInfoBytes, InfoDeadlineMs, &why);
+    if (!reply) {
+        fail(ueControlFile, QStringLiteral("arquivo de controle não baixado: ") + why);
+        return;
+    }
+    connect(reply, &NetTransfer::readyRead, this, [this] {
         QByteArray block;
         if (readBlock(&block)) {
             m_infoRaw += block;
             m_received += block.size();
         }
     });
-    connect(reply, &QNetworkReply::finished, this, &EvAppUpdate::infoFinished);
+    connect(reply, &NetTransfer::finished, this, &EvAppUpdate::infoFinished);
 }
 
 void EvAppUpdate::infoFinished()
 {
-    QNetworkReply *reply = m_reply;
+    NetTransfer *reply = m_reply;
     QByteArray last;
     if (readBlock(&last)) {
         m_infoRaw += last;
@@ -327,7 +326,7 @@ void EvAppUpdate::infoFinished()
         fail(ueAborted, QStringLiteral("transferência do arquivo de controle abortada"));
         return;
     }
-    if (!m_endedBy.isEmpty() || reply->error() != QNetworkReply::NoError) {
+    if (!m_endedBy.isEmpty() || reply->error() != NetTransfer::Error::None) {
         fail(ueControlFile, QStringLiteral("arquivo de controle não baixado: ") + transferError(reply));
         return;
     }
@@ -436,9 +435,15 @@ void EvAppUpdate::fetchPackage()
     }
     m_received = 0;
     m_reportProgress = true;
-    QNetworkReply *reply = get(packageUrl(), m_info.pkgSize > 0 ? m_info.pkgSize : MaxPackageBytes, 0);
-    connect(reply, &QNetworkReply::readyRead, this, &EvAppUpdate::packageData);
-    connect(reply, &QNetworkReply::finished, this, &EvAppUpdate::packageFinished);
+    QString why;
+    NetTransfer *reply = get(packageUrl(), m_info.pkgSize > 0 ? m_info.pkgSize : MaxPackageBytes, 0, &why);
+    if (!reply) {
+        m_package.close();
+        fail(ueApplicationFile, QStringLiteral("pacote não baixado: ") + why);
+        return;
+    }
+    connect(reply, &NetTransfer::readyRead, this, &EvAppUpdate::packageData);
+    connect(reply, &NetTransfer::finished, this, &EvAppUpdate::packageFinished);
 }
 
 void EvAppUpdate::packageData()
@@ -458,7 +463,7 @@ void EvAppUpdate::packageData()
 
 void EvAppUpdate::packageFinished()
 {
-    QNetworkReply *reply = m_reply;
+    NetTransfer *reply = m_reply;
     packageData();
     m_watch->stop();
     reply->deleteLater();
@@ -468,7 +473,7 @@ void EvAppUpdate::packageFinished()
         fail(ueAborted, QStringLiteral("transferência do pacote abortada"));
         return;
     }
-    if (!m_endedBy.isEmpty() || reply->error() != QNetworkReply::NoError) {
+    if (!m_endedBy.isEmpty() || reply->error() != NetTransfer::Error::None) {
         fail(ueApplicationFile, QStringLiteral("pacote não baixado: ") + transferError(reply));
         return;
     }
@@ -496,14 +501,20 @@ void EvAppUpdate::fetchUpdaterPackage()
     QString base = Params.value(2);
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
-    QNetworkReply *reply = get((base + m_info.updaterFileName).toLower(), m_info.updaterPkgSize, 0);
-    connect(reply, &QNetworkReply::readyRead, this, &EvAppUpdate::packageData);
-    connect(reply, &QNetworkReply::finished, this, &EvAppUpdate::updaterPackageFinished);
+    QString why;
+    NetTransfer *reply = get((base + m_info.updaterFileName).toLower(), m_info.updaterPkgSize, 0, &why);
+    if (!reply) {
+        m_package.close();
+        fail(ueApplicationFile, QStringLiteral("pacote do atualizador não baixado: ") + why);
+        return;
+    }
+    connect(reply, &NetTransfer::readyRead, this, &EvAppUpdate::packageData);
+    connect(reply, &NetTransfer::finished, this, &EvAppUpdate::updaterPackageFinished);
 }
 
 void EvAppUpdate::updaterPackageFinished()
 {
-    QNetworkReply *reply = m_reply;
+    NetTransfer *reply = m_reply;
     packageData();
     m_watch->stop();
     reply->deleteLater();
@@ -513,7 +524,7 @@ void EvAppUpdate::updaterPackageFinished()
         fail(ueAborted, QStringLiteral("transferência do pacote do atualizador abortada"));
         return;
     }
-    if (!m_endedBy.isEmpty() || reply->error() != QNetworkReply::NoError) {
+    if (!m_endedBy.isEmpty() || reply->error() != NetTransfer::Error::None) {
         fail(ueApplicationFile, QStringLiteral("pacote do atualizador não baixado: ") + transferError(reply));
         return;
     }

@@ -13,8 +13,7 @@
 
 #include <functional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class NetTransfer;
 class QTimer;
 
 enum EvUpdateFlag { ufVersion = 0x1, ufSize = 0x2, ufDatetime = 0x4 };
@@ -90,18 +89,17 @@ private:
     bool updaterWaiting() const;
     void installNewUpdater(const QString &stage, const UpdateInfo &info);
     bool startUpdater(QString *why);
-    QNetworkReply *get(const QString &url, qint64 cap, int deadlineMs);
+    NetTransfer *get(const QString &url, qint64 cap, int deadlineMs, QString *why);
     void watchTransfer();
     void endTransfer(const QString &why);
     bool readBlock(QByteArray *block);
-    QString transferError(QNetworkReply *reply) const;
+    QString transferError(NetTransfer *reply) const;
     void refuseRelease(EvUpdateError error, const QString &why);
     void fail(EvUpdateError error, const QString &why);
     void finish();
     QString executable() const { return Params.value(0); }
 
-    QNetworkAccessManager *m_net = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<NetTransfer> m_reply;
     QTimer *m_watch = nullptr;
     QElapsedTimer m_clock;
     QList<std::pair<qint64, qint64>> m_samples; // (ms since the start, bytes) once a second

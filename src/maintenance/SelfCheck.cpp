@@ -1,6 +1,7 @@
 #include "SelfCheck.h"
 
 #include "Form2.h"
+#include "NetTransfer.h"
 #include "Version.h"
 #include "ui/Pictures.h"
 #include "updater/UpdateLibraries.h"
@@ -8,12 +9,10 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QNetworkAccessManager>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSslSocket>
 #include <QTranslator>
 
 #include <cstdio>
@@ -62,9 +61,9 @@ int run(int argc, char *argv[])
         check(!Pictures::appIcon().isNull(), QStringLiteral("figuras do programa"));
     }
 
-    QNetworkAccessManager network;
-    check(!QSslSocket::availableBackends().isEmpty() && QSslSocket::supportsSsl(),
-          QStringLiteral("TLS do Qt Network (%1)").arg(QSslSocket::activeBackend()));
+    QString tls;
+    const bool tlsReady = NetTransfer::tlsReady(&tls); // before the label names it
+    check(tlsReady, QStringLiteral("TLS do Qt Network (%1)").arg(tls));
     check(CryptoLibrary::get() != nullptr, QStringLiteral("libcrypto %1").arg(CryptoLibrary::loadError()).trimmed());
     check(ArchiveLibrary::get() != nullptr, QStringLiteral("libarchive %1").arg(ArchiveLibrary::loadError()).trimmed());
 

@@ -23,7 +23,7 @@ esac
 
 # Computed and named dependencies both present.
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libc6 libqt6core6 libqt6widgets6 libcups2 libssl3 libarchive13 libqt6sql6-sqlite \
+for needed in libc6 libqt6core6 libqt6widgets6 libqt6network6 libcups2 libssl3 libarchive13 libqt6sql6-sqlite \
     libqt6sql6-odbc unixodbc tdsodbc; do
     grep -qw -- "$needed" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
@@ -51,4 +51,7 @@ answer=$("${bare[@]}" "$root/opt/marvendo/bin/marvendo" --version) || fail "--ve
 help=$("${bare[@]}" "$root/opt/marvendo/bin/marvendo" --help) || fail "--help failed"
 grep -q '^Uso: marvendo' <<<"$help" || fail "--help said: $help"
 grep -q -- '--pasta-dados' <<<"$help" || fail "--help lacks --pasta-dados"
+# The installed program finds what it loads late (the network module) in its own folder.
+QT_QPA_PLATFORM=offscreen "$root/opt/marvendo/bin/marvendo" --self-check >/dev/null 2>"$WORK/self-check.txt" ||
+    fail "self-check of the installed program failed: $(tail -n1 "$WORK/self-check.txt")"
 echo "package: $(basename "$deb") unpacked, $version answers"
