@@ -30,5 +30,5 @@ for _ in range(runs):
 med = lambda xs, i: statistics.median(x[i] for x in xs)
 print(f"empty window : {med(e,0)*1000:7.1f} ms  {med(e,1)/1024:6.1f} MiB")
 print(f"start-up     : {med(a,0)*1000:7.1f} ms  {med(a,1)/1024:6.1f} MiB")
-print(f"ratio        : time {med(a,0)/med(e,0):.2f} (target <= 2)  memory {med(a,1)/med(e,1):.2f} (target <= 1.5)")
+print(f"ratio        : time {med(a,0)/med(e,0):.2f} (goal <= 1.6)  memory {med(a,1)/med(e,1):.2f} (goal <= 1.4)")
 PY

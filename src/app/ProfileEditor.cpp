@@ -1,13 +1,13 @@
 #include "ProfileEditor.h"
 
 #include "storage/LocalParameters.h"
+#include "ui/Widgets.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSqlQuery>
 
 ProfileEditor::ProfileEditor(QFrame *panel) : QObject(panel)
@@ -29,7 +29,7 @@ ProfileEditor::ProfileEditor(QFrame *panel) : QObject(panel)
             QStringLiteral("Cod_Filial"), 2);
     QLineEdit *terminal = addEdit(panel, "DBEdit6", "Label5", QStringLiteral("Terminal"), 200, 166, 202, 184, 53,
                                   QStringLiteral("Cod_Terminal"), 9);
-    terminal->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), terminal));
+    digitsOnly(terminal);
 
     auto *nav = new QFrame(panel);
     nav->setObjectName(QStringLiteral("DBNavigator1"));

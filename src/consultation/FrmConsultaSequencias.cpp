@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QTableView>
 
 #include <memory>
@@ -26,11 +25,6 @@ using namespace FormBuilder;
 
 namespace {
 
-// Codes and numbers enter the statement as whole numbers: only digits.
-void digitsOnly(QLineEdit *edit)
-{
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), edit));
-}
 
 const QString OpenKeyHint = QStringLiteral("Enter ou duplo clique: produtos da sequência    F2: abrir o atendimento "
                                            "em \"Consultas\"");

@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -37,8 +36,7 @@ SignIn::SignIn(SessaoTerminal &sessao, DM &dm, LoginPanel &login, ClosingPanel &
         Q_EMIT updateCheckDue();
     });
     // Only digits reach the code field, typed or pasted.
-    m_login.EdtCodUsuario->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), m_login.EdtCodUsuario));
+    digitsOnly(m_login.EdtCodUsuario);
     m_login.EdtCodUsuario->installEventFilter(this);
     m_login.EdtSenha->installEventFilter(this);
 }

@@ -85,6 +85,11 @@ QString masked(const QString &text)
 {
     // A connection string never belongs in the log; should one slip into an
     // error text, its password does not reach the file.
+    // Most lines name no password: they never start the expression engine
+    // (it weighs on the start-up's memory).
+    if (!text.contains(QLatin1String("pwd"), Qt::CaseInsensitive)
+        && !text.contains(QLatin1String("password"), Qt::CaseInsensitive))
+        return text;
     static const QRegularExpression password(QStringLiteral("\\b(PWD|Password)\\s*=\\s*(\\{[^}]*\\}|[^;]*)"),
                                              QRegularExpression::CaseInsensitiveOption);
     QString out = text;
@@ -100,7 +105,8 @@ QString line(const QDateTime &when, Level level, const QString &text)
                                                 QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression breaks(QStringLiteral("\\s*[\\r\\n]+\\s*"));
     QString body = masked(text);
-    body.replace(breaks, QStringLiteral(" / "));
+    if (body.contains(QLatin1Char('\n')) || body.contains(QLatin1Char('\r')))
+        body.replace(breaks, QStringLiteral(" / "));
     QString word;
     switch (level) {
     case Level::Info:
@@ -109,7 +115,8 @@ QString line(const QDateTime &when, Level level, const QString &text)
         word = QStringLiteral("Aviso ");
         break;
     case Level::Error:
-        body.remove(leadingErro);
+        if (body.trimmed().startsWith(QLatin1String("erro"), Qt::CaseInsensitive))
+            body.remove(leadingErro);
         word = QStringLiteral("Erro ");
         break;
     }

@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QValidator>
 #include <QMouseEvent>
 
 #include <utility>
@@ -25,7 +26,26 @@ protected:
 };
 
 constexpr auto kFilterName = "actOncePerDoubleClick";
+
+class DigitsValidator : public QValidator {
+public:
+    DigitsValidator(int maxDigits, QObject *parent) : QValidator(parent), m_maxDigits(maxDigits) {}
+    State validate(QString &input, int &) const override
+    {
+        if (input.size() > m_maxDigits)
+            return Invalid;
+        for (const QChar c : std::as_const(input))
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return Invalid;
+        return Acceptable;
+    }
+
+private:
+    int m_maxDigits;
+};
 } // namespace
+
+void digitsOnly(QLineEdit *edit, int maxDigits) { edit->setValidator(new DigitsValidator(maxDigits, edit)); }
 
 void actOncePerDoubleClick(QAbstractButton *button)
 {

@@ -44,6 +44,11 @@ private:
 
 QColor designColour(int bgr);
 
+// Only ASCII digits, at most maxDigits of them, typed or pasted: codes and
+// numbers enter the statements as whole numbers. Checked by hand, not by
+// an expression, so that no expression engine starts with the window.
+void digitsOnly(QLineEdit *edit, int maxDigits = 9);
+
 // An edit that reports losing the focus (the operator lookup runs then).
 class ExitLineEdit : public QLineEdit {
     Q_OBJECT
