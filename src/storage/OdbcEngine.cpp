@@ -3,6 +3,7 @@
 #include "DbError.h"
 
 #include <QDateTime>
+#include <QLibrary>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -13,6 +14,7 @@
 #include <QSqlResult>
 
 #include <atomic>
+#include <optional>
 #include <iterator>
 
 // The ODBC headers build on the Windows types there.
@@ -23,6 +25,48 @@
 #include <sqlext.h>
 
 namespace {
+
+// The driver manager's few functions called here, found when first needed:
+// a terminal on the embedded store never loads the driver manager (Qt's
+// ODBC driver, which links it, loads only for a SQL Server profile).
+#define MARVENDO_ODBC_FUNCTIONS(X)                                                                                     \
+    X(SQLAllocHandle)                                                                                                  \
+    X(SQLDriversW)                                                                                                     \
+    X(SQLFreeHandle)                                                                                                   \
+    X(SQLGetConnectAttr)                                                                                               \
+    X(SQLGetDiagRecW)                                                                                                  \
+    X(SQLSetEnvAttr)                                                                                                   \
+    X(SQLSetStmtAttr)
+
+struct OdbcApi {
+#define MARVENDO_ODBC_POINTER(name) decltype(&::name) name = nullptr;
+    MARVENDO_ODBC_FUNCTIONS(MARVENDO_ODBC_POINTER)
+#undef MARVENDO_ODBC_POINTER
+};
+
+// nullptr when the driver manager or one of its functions is missing:
+// then no driver is listed and no connection is reached either.
+const OdbcApi *odbc()
+{
+    static const std::optional<OdbcApi> loaded = []() -> std::optional<OdbcApi> {
+#ifdef _WIN32
+        QLibrary library(QStringLiteral("odbc32"));
+#else
+        QLibrary library(QStringLiteral("odbc"), 2);
+#endif
+        if (!library.load())
+            return std::nullopt;
+        OdbcApi api;
+        bool complete = true;
+#define MARVENDO_ODBC_RESOLVE(name)                                                                                    \
+    api.name = reinterpret_cast<decltype(api.name)>(library.resolve(#name));                                           \
+    complete = complete && api.name;
+        MARVENDO_ODBC_FUNCTIONS(MARVENDO_ODBC_RESOLVE)
+#undef MARVENDO_ODBC_RESOLVE
+        return complete ? std::optional<OdbcApi>(api) : std::nullopt;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
 
 // A non-positive time-out would mean "wait forever" to ODBC; the terminal
 // must never hang, so such a setting falls back to the default.
@@ -74,10 +118,11 @@ bool allDigits(const QString &text)
 QStringList installedDrivers()
 {
     QStringList names;
+    const OdbcApi *api = odbc();
     SQLHENV env = SQL_NULL_HENV;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+    if (!api || !SQL_SUCCEEDED(api->SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
         return names;
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    api->SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     // The wide entry point: a Windows build defines UNICODE (Qt does), and
     // unixODBC offers it as well; lengths count characters.
     SQLWCHAR description[512];
@@ -86,14 +131,14 @@ QStringList installedDrivers()
     SQLSMALLINT attributesLength = 0;
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
     while (
-        SQL_SUCCEEDED(SQLDriversW(env, direction, description, SQLSMALLINT(std::size(description)), &descriptionLength,
+        SQL_SUCCEEDED(api->SQLDriversW(env, direction, description, SQLSMALLINT(std::size(description)), &descriptionLength,
                                   attributes, SQLSMALLINT(std::size(attributes)), &attributesLength))) {
         static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
         names.append(QString::fromUtf16(reinterpret_cast<const char16_t *>(description),
                                         qMin<qsizetype>(descriptionLength, qsizetype(std::size(description)) - 1)));
         direction = SQL_FETCH_NEXT;
     }
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    api->SQLFreeHandle(SQL_HANDLE_ENV, env);
     return names;
 }
 
@@ -180,7 +225,8 @@ SQLHANDLE odbcHandle(const QVariant &handle)
 // failure (FreeTDS after an unanswered cancel), 08003 connection not open.
 bool connectionException(SQLSMALLINT type, SQLHANDLE handle)
 {
-    if (!handle)
+    const OdbcApi *api = odbc();
+    if (!handle || !api)
         return false;
     // The wide call on both systems: with UNICODE (Windows builds) the
     // narrow name means the wide one.
@@ -188,7 +234,7 @@ bool connectionException(SQLSMALLINT type, SQLHANDLE handle)
     SQLINTEGER native = 0;
     SQLWCHAR message[SQL_MAX_MESSAGE_LENGTH];
     SQLSMALLINT length = 0;
-    for (SQLSMALLINT record = 1; SQL_SUCCEEDED(SQLGetDiagRecW(type, handle, record, state, &native, message,
+    for (SQLSMALLINT record = 1; SQL_SUCCEEDED(api->SQLGetDiagRecW(type, handle, record, state, &native, message,
                                                               SQL_MAX_MESSAGE_LENGTH, &length));
          ++record) {
         if (state[0] == '0' && state[1] == '8')
@@ -209,7 +255,8 @@ bool linkLost(const QSqlDatabase &db, const QSqlQuery *query)
     if (connectionException(SQL_HANDLE_DBC, dbc))
         return true;
     SQLUINTEGER dead = SQL_CD_FALSE;
-    return SQL_SUCCEEDED(SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE;
+    return odbc() && SQL_SUCCEEDED(odbc()->SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))
+           && dead == SQL_CD_TRUE;
 }
 
 } // namespace
@@ -353,8 +400,8 @@ SqlResult OdbcEngine::execute(const QString &sql, const QList<SqlParam> &params)
         throw failure();
 
     // QODBC has no query time-out of its own: bound the statement itself.
-    if (SQLHANDLE statement = odbcHandle(query.result()->handle()))
-        SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
+    if (SQLHANDLE statement = odbcHandle(query.result()->handle()); statement && odbc())
+        odbc()->SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_options.queryTimeoutSeconds)), 0);
 
     for (const SqlParam &param : params) {
