@@ -26,8 +26,8 @@
 
 namespace {
 
-// The driver manager's few functions called here, found when first needed:
-// a terminal on the embedded store never loads the driver manager (Qt's
+// The driver manager's few functions called here, found when first needed
+// on Linux: a terminal on the embedded store never loads unixODBC (Qt's
 // ODBC driver, which links it, loads only for a SQL Server profile).
 #define MARVENDO_ODBC_FUNCTIONS(X)                                                                                     \
     X(SQLAllocHandle)                                                                                                  \
@@ -48,12 +48,20 @@ struct OdbcApi {
 // then no driver is listed and no connection is reached either.
 const OdbcApi *odbc()
 {
-    static const std::optional<OdbcApi> loaded = []() -> std::optional<OdbcApi> {
 #ifdef _WIN32
-        QLibrary library(QStringLiteral("odbc32"));
+    // Windows' own driver manager is part of the system and stays linked:
+    // opened by name, a failed login crashed under Wine.
+    static const OdbcApi linked = [] {
+        OdbcApi api;
+#define MARVENDO_ODBC_LINKED(name) api.name = &::name;
+        MARVENDO_ODBC_FUNCTIONS(MARVENDO_ODBC_LINKED)
+#undef MARVENDO_ODBC_LINKED
+        return api;
+    }();
+    return &linked;
 #else
+    static const std::optional<OdbcApi> loaded = []() -> std::optional<OdbcApi> {
         QLibrary library(QStringLiteral("odbc"), 2);
-#endif
         if (!library.load())
             return std::nullopt;
         OdbcApi api;
@@ -66,6 +74,7 @@ const OdbcApi *odbc()
         return complete ? std::optional<OdbcApi>(api) : std::nullopt;
     }();
     return loaded ? &*loaded : nullptr;
+#endif
 }
 
 // A non-positive time-out would mean "wait forever" to ODBC; the terminal
