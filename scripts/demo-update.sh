@@ -12,7 +12,8 @@ www_dir="$DEMO_HOME/servidor"
 # The running version: copied before the newer one is built over it.
 rm -rf "$install_dir"
 mkdir -p "$install_dir"
-cp "$BIN/marvendo" "$BIN/marvendo-updater" "$install_dir/"
+# The network module goes along: the program loads it from its own folder.
+cp "$BIN/marvendo" "$BIN/marvendo-updater" "$BIN/marvendo-net.so" "$install_dir/"
 
 # The newer build: only the version's source recompiles; the build tree goes
 # back to its own version afterwards.
