@@ -427,23 +427,31 @@ void EvAppUpdate::fetchPackage()
                                 .arg(QFileInfo(executable()).absolutePath()));
         return;
     }
-    m_package.setFileName(work + m_info.fileName);
+    downloadPackage(work + m_info.fileName, packageUrl(), m_info.pkgSize > 0 ? m_info.pkgSize : MaxPackageBytes, true,
+                    QStringLiteral("pacote não baixado: "), &EvAppUpdate::packageFinished);
+}
+
+// A package into its file in the work folder, block by block as it arrives.
+void EvAppUpdate::downloadPackage(const QString &file, const QString &url, qint64 cap, bool reportProgress,
+                                  const QString &failure, void (EvAppUpdate::*finished)())
+{
+    m_package.setFileName(file);
     if (!m_package.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         fail(ueApplicationFile,
              QStringLiteral("não foi possível gravar %1: %2").arg(m_package.fileName(), m_package.errorString()));
         return;
     }
     m_received = 0;
-    m_reportProgress = true;
+    m_reportProgress = reportProgress;
     QString why;
-    NetTransfer *reply = get(packageUrl(), m_info.pkgSize > 0 ? m_info.pkgSize : MaxPackageBytes, 0, &why);
+    NetTransfer *reply = get(url, cap, 0, &why);
     if (!reply) {
         m_package.close();
-        fail(ueApplicationFile, QStringLiteral("pacote não baixado: ") + why);
+        fail(ueApplicationFile, failure + why);
         return;
     }
     connect(reply, &NetTransfer::readyRead, this, &EvAppUpdate::packageData);
-    connect(reply, &NetTransfer::finished, this, &EvAppUpdate::packageFinished);
+    connect(reply, &NetTransfer::finished, this, finished);
 }
 
 void EvAppUpdate::packageData()
@@ -490,26 +498,12 @@ void EvAppUpdate::packageFinished()
 // The updater's own package, beside the module's on the server.
 void EvAppUpdate::fetchUpdaterPackage()
 {
-    m_package.setFileName(Staging::workFolder(executable()) + m_info.updaterFileName);
-    if (!m_package.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        fail(ueApplicationFile,
-             QStringLiteral("não foi possível gravar %1: %2").arg(m_package.fileName(), m_package.errorString()));
-        return;
-    }
-    m_received = 0;
-    m_reportProgress = false;
     QString base = Params.value(2);
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
-    QString why;
-    NetTransfer *reply = get((base + m_info.updaterFileName).toLower(), m_info.updaterPkgSize, 0, &why);
-    if (!reply) {
-        m_package.close();
-        fail(ueApplicationFile, QStringLiteral("pacote do atualizador não baixado: ") + why);
-        return;
-    }
-    connect(reply, &NetTransfer::readyRead, this, &EvAppUpdate::packageData);
-    connect(reply, &NetTransfer::finished, this, &EvAppUpdate::updaterPackageFinished);
+    downloadPackage(Staging::workFolder(executable()) + m_info.updaterFileName,
+                    (base + m_info.updaterFileName).toLower(), m_info.updaterPkgSize, false,
+                    QStringLiteral("pacote do atualizador não baixado: "), &EvAppUpdate::updaterPackageFinished);
 }
 
 void EvAppUpdate::updaterPackageFinished()

@@ -90,6 +90,8 @@ private:
     void installNewUpdater(const QString &stage, const UpdateInfo &info);
     bool startUpdater(QString *why);
     NetTransfer *get(const QString &url, qint64 cap, int deadlineMs, QString *why);
+    void downloadPackage(const QString &file, const QString &url, qint64 cap, bool reportProgress,
+                         const QString &failure, void (EvAppUpdate::*finished)());
     void watchTransfer();
     void endTransfer(const QString &why);
     bool readBlock(QByteArray *block);
