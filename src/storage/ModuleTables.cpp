@@ -4,6 +4,8 @@
 #include "DbQuery.h"
 #include "StoreConnection.h"
 
+#include <iterator>
+
 namespace {
 
 struct Column {
@@ -93,9 +95,53 @@ void ModuleTables::Cria_Campo(const QString &Tabela, const QString &Campo, const
     m_query.execute();
 }
 
+QString ModuleTables::catalogueProbe()
+{
+    QString names;
+    for (const Table &table : kTables)
+        names += (names.isEmpty() ? QStringLiteral("'") : QStringLiteral(", '")) + QLatin1String(table.name)
+                 + QLatin1Char('\'');
+    return QStringLiteral("select tb.name as Tabela, co.name as Campo from syscolumns as co inner join sysobjects as tb "
+                          "on (tb.id=co.id) where tb.xtype = 'U' and tb.name in (")
+           + names + QLatin1Char(')');
+}
+
+// One look at the catalogue names the tables that are already whole, so that
+// a start against a provisioned store sends one statement instead of one per
+// table and column. Whatever is missing, or a catalogue that cannot be read,
+// takes the table-by-table upkeep below.
+QList<bool> ModuleTables::wholeTables()
+{
+    QList<bool> whole(std::size(kTables), false);
+    QList<QStringList> present(std::size(kTables));
+    try {
+        DbQuery probe(m_connection);
+        probe.setSql(catalogueProbe());
+        probe.open();
+        for (; !probe.eof(); probe.next()) {
+            const QString table = probe.text(QStringLiteral("Tabela"));
+            for (size_t i = 0; i < std::size(kTables); ++i)
+                if (table.compare(QLatin1String(kTables[i].name), Qt::CaseInsensitive) == 0)
+                    present[i] << probe.text(QStringLiteral("Campo"));
+        }
+    } catch (const DbError &) {
+        return whole;
+    }
+    for (size_t i = 0; i < std::size(kTables); ++i) {
+        whole[i] = !present[i].isEmpty();
+        for (const Column &column : kTables[i].columns)
+            whole[i] = whole[i] && present[i].contains(QLatin1String(column.name), Qt::CaseInsensitive);
+    }
+    return whole;
+}
+
 void ModuleTables::CriaTabelasModulo()
 {
-    for (const Table &table : kTables) {
+    const QList<bool> whole = wholeTables();
+    for (size_t i = 0; i < std::size(kTables); ++i) {
+        if (whole[i])
+            continue;
+        const Table &table = kTables[i];
         const QString name = QLatin1String(table.name);
         if (!VerificaExisteTabela(name)) {
             m_query.close();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -15,12 +16,16 @@ public:
     // The catalogue probes as the module sends them.
     static QString tableProbe(const QString &Tabela);
     static QStringList columnProbe(const QString &Tabela, const QString &Campo);
+    // Every column of the four tables at once.
+    static QString catalogueProbe();
 
     bool VerificaExisteTabela(const QString &Tabela);
     void Cria_Campo(const QString &Tabela, const QString &Campo, const QString &Tipo);
     void CriaTabelasModulo();
 
 private:
+    QList<bool> wholeTables();
+
     StoreConnection &m_connection;
     DbQuery &m_query; // DM.UniQuery1
 };

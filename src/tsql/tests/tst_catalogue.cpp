@@ -4,6 +4,7 @@
 
 #include "storage/ModuleTables.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -104,4 +105,53 @@ void CatalogueTest::catalogueViewsStayOutOfTheFile()
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     QCOMPARE(names, QStringLiteral("QN_Terminais,sqlite_sequence"));
+}
+
+void CatalogueTest::moduleTablesUpkeepTouchesOnlyWhatIsMissing()
+{
+    ScratchStore store;
+    // An older store: one table with a column in other case and type, one
+    // column of its own, and a column the module lists later.
+    store.exec(QStringLiteral("Create Table QN_Terminais( Ordem int identity(1,1) PRIMARY KEY not null )"));
+    store.exec(QStringLiteral("Alter Table QN_Terminais add cod_terminal Varchar(5)"));
+    store.exec(QStringLiteral("Alter Table QN_Terminais add Extra int"));
+    store.exec(QStringLiteral("Alter Table QN_Terminais add Retorno Varchar(40)"));
+    const auto columns = [&](const char *table) {
+        auto q = store.open(QStringLiteral("Select name, type From pragma_table_info('%1') Order by cid")
+                                .arg(QLatin1String(table)));
+        QStringList out;
+        for (; !q->eof(); q->next())
+            out << q->text(QStringLiteral("name")) + QLatin1Char(' ') + q->text(QStringLiteral("type")).toLower();
+        return out;
+    };
+    const auto schemaVersion = [&] {
+        return store.open(QStringLiteral("Select schema_version as v From pragma_schema_version"))
+            ->value(QStringLiteral("v"))
+            .toLongLong();
+    };
+
+    DbQuery q(store.connection);
+    ModuleTables(store.connection, q).CriaTabelasModulo();
+    const QStringList terminais = columns("QN_Terminais");
+    QCOMPARE(terminais.mid(0, 4), (QStringList{QStringLiteral("Ordem integer"), QStringLiteral("cod_terminal varchar(5)"),
+                                               QStringLiteral("Extra int"), QStringLiteral("Retorno varchar(40)")}));
+    QCOMPARE(terminais.size(), 10);
+    QCOMPARE(terminais.mid(4).join(QLatin1Char(',')).remove(QRegularExpression(QStringLiteral(" [^,]*"))),
+             QStringLiteral("Status_Terminal,Cod_Usuario,Cod_Filial,Versao_Modulo,Computador,Instancia"));
+    QCOMPARE(columns("QN_Atendimento_Agrupado").join(QLatin1Char(',')).remove(QRegularExpression(QStringLiteral(" [^,]*"))),
+             QStringLiteral("Ordem,Atendimento,Cod_Filial,Operador,Obs"));
+    QCOMPARE(columns("QN_Agrupamento_Sequencias").size(), 5);
+    QCOMPARE(columns("QN_Executar_Comandos").size(), 8);
+
+    // A whole store: the next start changes nothing.
+    const qlonglong version = schemaVersion();
+    ModuleTables(store.connection, q).CriaTabelasModulo();
+    QCOMPARE(schemaVersion(), version);
+    QCOMPARE(columns("QN_Terminais"), terminais);
+
+    // A column gone missing again is put back, and only that one.
+    store.exec(QStringLiteral("Alter Table QN_Executar_Comandos Drop Column Desligar_PC"));
+    ModuleTables(store.connection, q).CriaTabelasModulo();
+    QCOMPARE(columns("QN_Executar_Comandos").last(), QStringLiteral("Desligar_PC bit"));
+    QCOMPARE(columns("QN_Executar_Comandos").size(), 8);
 }

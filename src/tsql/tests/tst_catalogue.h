@@ -10,4 +10,5 @@ private Q_SLOTS:
     void syscolumnsProbeFindsColumns();
     void provisioningAddsOnlyWhatIsMissing();
     void catalogueViewsStayOutOfTheFile();
+    void moduleTablesUpkeepTouchesOnlyWhatIsMissing();
 };
