@@ -6,6 +6,7 @@
 #include "storage/AppSettings.h"
 #include "platform/DataPaths.h"
 #include "platform/Platform.h"
+#include "tsql/TsqlDatabase.h"
 #include "ui/Pictures.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ namespace Application {
 
 void setUp()
 {
+    TsqlDatabase::configureLibrary();
     Platform::keepLocalTimeZone();
     // The module works in Brazilian formats whatever the machine's locale.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
@@ -28,6 +30,8 @@ void setUp()
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
     QApplication::setApplicationName(QStringLiteral("Marvendo"));
+    // Decoded on the second core while the window is built.
+    Pictures::readAhead();
     // Qt's own dialogs (print, preview, message box buttons) in Portuguese.
     auto *translator = new QTranslator(qApp);
     if (translator->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),

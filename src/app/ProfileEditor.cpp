@@ -79,17 +79,17 @@ void ProfileEditor::load(const QString &connectionName, const QString &profileId
     m_profileId = profileId;
     m_stored.clear();
     m_rowLoaded = false;
-    m_redeReadable = QSqlQuery(db()).exec(QStringLiteral("select ID from Rede limit 1"));
+    m_redeReadable = LocalParameters::forwardOnly(db()).exec(QStringLiteral("select ID from Rede limit 1"));
     bool numeric = false;
     profileId.toLongLong(&numeric);
     m_pointGeral = !numeric;
     if (m_pointGeral) {
-        QSqlQuery first(db());
+        QSqlQuery first = LocalParameters::forwardOnly(db());
         const bool hasRow =
             first.exec(QStringLiteral("select min(ID) from Rede")) && first.next() && !first.value(0).isNull();
         m_profileId = hasRow ? first.value(0).toString() : QStringLiteral("1");
     }
-    QSqlQuery q(db());
+    QSqlQuery q = LocalParameters::forwardOnly(db());
     if (m_redeReadable && q.exec(QStringLiteral("select * from Rede Where ID = ") + m_profileId) && q.next()) {
         m_rowLoaded = true;
         for (const Field &f : m_fields) {

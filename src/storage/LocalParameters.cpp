@@ -37,16 +37,23 @@ bool isLock(const QSqlError &e)
 
 LocalParameters::LocalParameters(QSqlDatabase db) : m_db(std::move(db)) {}
 
+QSqlQuery LocalParameters::forwardOnly(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    return q;
+}
+
 void LocalParameters::exec(const QString &sql)
 {
-    QSqlQuery q(m_db);
+    QSqlQuery q = forwardOnly(m_db);
     if (!q.exec(sql))
         raise(q.lastError());
 }
 
 bool LocalParameters::VerificaExisteTabelaLocal(const QString &Tabela)
 {
-    QSqlQuery q(m_db);
+    QSqlQuery q = forwardOnly(m_db);
     // Table names here are the program's own constants.
     if (!q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + Tabela + QStringLiteral(")"))) {
         // A file another program holds says nothing about its tables.
@@ -60,7 +67,7 @@ bool LocalParameters::VerificaExisteTabelaLocal(const QString &Tabela)
 void LocalParameters::Cria_Campo_Local(const QString &Tabela, const QString &Campo, const QString &Tipo)
 {
     {
-        QSqlQuery probe(m_db);
+        QSqlQuery probe = forwardOnly(m_db);
         if (probe.exec(QStringLiteral("Select ") + Campo + QStringLiteral(" from ") + Tabela))
             return;
         if (isLock(probe.lastError()))
@@ -95,19 +102,19 @@ LocalParameters::CarregaParametrosLocais(const AppSettings &settings,
         Cria_Campo_Local(QStringLiteral("Rede"), QLatin1String(campo), QLatin1String(tipo));
 
     {
-        QSqlQuery geral(m_db);
+        QSqlQuery geral = forwardOnly(m_db);
         if (!geral.exec(QStringLiteral("select ID_Rede_Padrao from Geral")))
             raise(geral.lastError());
         sessao.ID_Rede_Padrao = geral.next() ? columnText(geral, QStringLiteral("ID_Rede_Padrao")) : QString();
     }
 
     {
-        QSqlQuery rede(m_db);
+        QSqlQuery rede = forwardOnly(m_db);
         if (!rede.exec(QStringLiteral("Select * from Rede ")))
             raise(rede.lastError());
         if (!rede.next()) {
             // Named columns: the same values, in the columns that mean them.
-            QSqlQuery insert(m_db);
+            QSqlQuery insert = forwardOnly(m_db);
             insert.prepare(
                 QStringLiteral("INSERT INTO Rede (ID, Endereco, Instancia_Porta, Usuario, Senha, Nome_Banco, "
                                "Cod_Filial) VALUES (1, 'localhost', 'XmxjavgzBmyhoik1', 'sa', ?, "
@@ -118,7 +125,7 @@ LocalParameters::CarregaParametrosLocais(const AppSettings &settings,
         }
     }
 
-    QSqlQuery profile(m_db);
+    QSqlQuery profile = forwardOnly(m_db);
     // ID_Rede_Padrao comes from the file; a text that is not a number fails as
     // the profile statement would.
     bool isNumber = false;
@@ -165,7 +172,7 @@ void LocalParameters::writeProfile(const QString &id, const ColumnValues &change
     QStringList columns;
     for (const auto &c : changed)
         columns << c.first;
-    QSqlQuery q(m_db);
+    QSqlQuery q = forwardOnly(m_db);
     if (rowExists) {
         q.prepare(QStringLiteral("UPDATE Rede SET ") + columns.join(QStringLiteral(" = ?, "))
                   + QStringLiteral(" = ? WHERE ID = ?"));
@@ -189,10 +196,10 @@ void LocalParameters::pointDefaultProfileAt(const QString &id)
     if (!VerificaExisteTabelaLocal(QStringLiteral("Geral")))
         exec(templateDefinition(QStringLiteral("Geral")));
     Cria_Campo_Local(QStringLiteral("Geral"), QStringLiteral("ID_Rede_Padrao"), QStringLiteral("Integer"));
-    QSqlQuery count(m_db);
+    QSqlQuery count = forwardOnly(m_db);
     if (!count.exec(QStringLiteral("select count(*) from Geral")) || !count.next())
         raise(count.lastError());
-    QSqlQuery q(m_db);
+    QSqlQuery q = forwardOnly(m_db);
     q.prepare(
         count.value(0).toInt() == 0
             ? QStringLiteral("INSERT INTO Geral (ID_Rede_Padrao) VALUES (?)")

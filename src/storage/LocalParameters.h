@@ -3,6 +3,7 @@
 #include "DbError.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 
 #include <QList>
@@ -38,6 +39,11 @@ class LocalParameters {
 public:
     // Opens (or reopens) the named connection on the file.
     explicit LocalParameters(QSqlDatabase db);
+
+    // Every statement on the file is read once, front to back: a
+    // forward-only query keeps one row, where a scrollable one caches rows by
+    // the hundred.
+    static QSqlQuery forwardOnly(const QSqlDatabase &db);
 
     bool VerificaExisteTabelaLocal(const QString &Tabela);
     void Cria_Campo_Local(const QString &Tabela, const QString &Campo, const QString &Tipo);

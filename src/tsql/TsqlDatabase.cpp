@@ -538,3 +538,10 @@ void TsqlDatabase::rollback()
 bool TsqlDatabase::inTransaction() const { return m_db && m_inTransaction && !sqlite3_get_autocommit(m_db); }
 
 void TsqlDatabase::registerFunctions(sqlite3 *db) { SqlFunctions::registerAll(db); }
+
+void TsqlDatabase::configureLibrary()
+{
+    // No page cache set aside in bulk at each open (twenty pages a
+    // connection, written through at once): pages are taken as they are read.
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+}

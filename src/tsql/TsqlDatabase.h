@@ -48,6 +48,10 @@ public:
     // public so that a bare sqlite3 connection can be set up the same way.
     static void registerFunctions(sqlite3 *db);
 
+    // Process-wide settings of the SQLite library, for every connection the
+    // process makes (Qt's included): to be called before the first one.
+    static void configureLibrary();
+
 private:
     struct FileIdentity {
         bool exists = false;

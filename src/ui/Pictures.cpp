@@ -1,7 +1,10 @@
 #include "Pictures.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QImageReader>
+
+#include <future>
 
 // Outside any namespace, as Q_INIT_RESOURCE requires: a static library's
 // resources are registered only when asked for.
@@ -11,17 +14,47 @@ namespace Pictures {
 
 namespace {
 
-// Loaded, not drawn: drawing them cost font lookups at every start.
-QPixmap shipped(const QString &name, const QSize &size)
+QString resourceName(const QString &name, const QSize &size)
+{
+    return QStringLiteral(":/pictures/%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height());
+}
+
+QImage decode(const QString &resource)
+{
+    // PNG named, format detection off: detecting would load every image
+    // format plug-in (and libjpeg) to ask each whether it reads the file.
+    QImageReader reader(resource, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+void ensureRegistered()
 {
     static const bool registered = (registerPictures(), true);
     Q_UNUSED(registered);
-    // PNG named, format detection off: detecting would load every image
-    // format plug-in (and libjpeg) to ask each whether it reads the file.
-    QImageReader reader(QStringLiteral(":/pictures/%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()),
-                        "png");
-    reader.setAutoDetectImageFormat(false);
-    QPixmap pm = QPixmap::fromImage(reader.read());
+}
+
+// What the window shows at start, decoded on a thread of its own while the
+// window is being built; taken once each, on the window's thread.
+std::future<QHash<QString, QImage>> g_readAhead;
+QHash<QString, QImage> g_readAheadTaken;
+
+QImage takeReadAhead(const QString &resource)
+{
+    if (g_readAhead.valid())
+        g_readAheadTaken = g_readAhead.get();
+    return g_readAheadTaken.take(resource);
+}
+
+// Loaded, not drawn: drawing them cost font lookups at every start.
+QPixmap shipped(const QString &name, const QSize &size)
+{
+    ensureRegistered();
+    const QString resource = resourceName(name, size);
+    QImage image = takeReadAhead(resource);
+    if (image.isNull())
+        image = decode(resource);
+    QPixmap pm = QPixmap::fromImage(std::move(image));
     if (pm.isNull()) {
         // A new size needs its picture drawn by tools/drawpictures; until
         // then the place stays empty rather than the window failing.
@@ -33,6 +66,29 @@ QPixmap shipped(const QString &name, const QSize &size)
 }
 
 } // namespace
+
+void readAhead()
+{
+    if (g_readAhead.valid() || !g_readAheadTaken.isEmpty())
+        return;
+    ensureRegistered();
+    // The sign-in background costs most: first.
+    const QStringList resources{resourceName(QStringLiteral("login"), {320, 535}),
+                                resourceName(QStringLiteral("light-green"), {29, 31}),
+                                resourceName(QStringLiteral("light-orange"), {29, 31}),
+                                resourceName(QStringLiteral("confirm"), {56, 28}),
+                                resourceName(QStringLiteral("close"), {35, 33}),
+                                resourceName(QStringLiteral("support"), {56, 46}),
+                                resourceName(QStringLiteral("support"), {62, 53}),
+                                resourceName(QStringLiteral("confirm"), {58, 28}),
+                                resourceName(QStringLiteral("close"), {39, 30})};
+    g_readAhead = std::async(std::launch::async, [resources] {
+        QHash<QString, QImage> images;
+        for (const QString &resource : resources)
+            images.insert(resource, decode(resource));
+        return images;
+    });
+}
 
 QPixmap loginBackground(const QSize &size) { return shipped(QStringLiteral("login"), size); }
 QPixmap confirm(const QSize &size) { return shipped(QStringLiteral("confirm"), size); }

@@ -7,6 +7,12 @@
 namespace Pictures {
 enum class Lamp { Green, Orange };
 
+// Starts decoding the pictures the window shows at start on a thread of its
+// own, beside the building of the window, which then takes each from there
+// (waiting for the rest if they are not all decoded yet). Called on the
+// window's thread.
+void readAhead();
+
 QPixmap loginBackground(const QSize &size);
 QPixmap confirm(const QSize &size);          // green tick
 QPixmap close(const QSize &size);            // red cross
