@@ -101,8 +101,9 @@ QString ModuleTables::catalogueProbe()
     for (const Table &table : kTables)
         names += (names.isEmpty() ? QStringLiteral("'") : QStringLiteral(", '")) + QLatin1String(table.name)
                  + QLatin1Char('\'');
-    return QStringLiteral("select tb.name as Tabela, co.name as Campo from syscolumns as co inner join sysobjects as tb "
-                          "on (tb.id=co.id) where tb.xtype = 'U' and tb.name in (")
+    return QStringLiteral(
+               "select tb.name as Tabela, co.name as Campo from syscolumns as co inner join sysobjects as tb "
+               "on (tb.id=co.id) where tb.xtype = 'U' and tb.name in (")
            + names + QLatin1Char(')');
 }
 

@@ -37,12 +37,17 @@ void ensureRegistered()
 // What the window shows at start, decoded on a thread of its own while the
 // window is being built; taken once each, on the window's thread.
 std::future<QHash<QString, QImage>> g_readAhead;
+QStringList g_readAheadNames;
 QHash<QString, QImage> g_readAheadTaken;
 
 QImage takeReadAhead(const QString &resource)
 {
+    // Only a picture the reader has on its list is waited for.
+    if (!g_readAheadNames.contains(resource))
+        return {};
     if (g_readAhead.valid())
         g_readAheadTaken = g_readAhead.get();
+    g_readAheadNames.removeOne(resource);
     return g_readAheadTaken.take(resource);
 }
 
@@ -69,20 +74,17 @@ QPixmap shipped(const QString &name, const QSize &size)
 
 void readAhead()
 {
-    if (g_readAhead.valid() || !g_readAheadTaken.isEmpty())
+    if (g_readAhead.valid() || !g_readAheadNames.isEmpty())
         return;
     ensureRegistered();
     // The sign-in background costs most: first.
-    const QStringList resources{resourceName(QStringLiteral("login"), {320, 535}),
-                                resourceName(QStringLiteral("light-green"), {29, 31}),
-                                resourceName(QStringLiteral("light-orange"), {29, 31}),
-                                resourceName(QStringLiteral("confirm"), {56, 28}),
-                                resourceName(QStringLiteral("close"), {35, 33}),
-                                resourceName(QStringLiteral("support"), {56, 46}),
-                                resourceName(QStringLiteral("support"), {62, 53}),
-                                resourceName(QStringLiteral("confirm"), {58, 28}),
-                                resourceName(QStringLiteral("close"), {39, 30})};
-    g_readAhead = std::async(std::launch::async, [resources] {
+    g_readAheadNames = QStringList{
+        resourceName(QStringLiteral("login"), {320, 535}),      resourceName(QStringLiteral("light-green"), {29, 31}),
+        resourceName(QStringLiteral("light-orange"), {29, 31}), resourceName(QStringLiteral("confirm"), {56, 28}),
+        resourceName(QStringLiteral("close"), {35, 33}),        resourceName(QStringLiteral("support"), {56, 46}),
+        resourceName(QStringLiteral("support"), {62, 53}),      resourceName(QStringLiteral("confirm"), {58, 28}),
+        resourceName(QStringLiteral("close"), {39, 30})};
+    g_readAhead = std::async(std::launch::async, [resources = g_readAheadNames] {
         QHash<QString, QImage> images;
         for (const QString &resource : resources)
             images.insert(resource, decode(resource));

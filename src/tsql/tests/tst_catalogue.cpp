@@ -117,8 +117,8 @@ void CatalogueTest::moduleTablesUpkeepTouchesOnlyWhatIsMissing()
     store.exec(QStringLiteral("Alter Table QN_Terminais add Extra int"));
     store.exec(QStringLiteral("Alter Table QN_Terminais add Retorno Varchar(40)"));
     const auto columns = [&](const char *table) {
-        auto q = store.open(QStringLiteral("Select name, type From pragma_table_info('%1') Order by cid")
-                                .arg(QLatin1String(table)));
+        auto q = store.open(
+            QStringLiteral("Select name, type From pragma_table_info('%1') Order by cid").arg(QLatin1String(table)));
         QStringList out;
         for (; !q->eof(); q->next())
             out << q->text(QStringLiteral("name")) + QLatin1Char(' ') + q->text(QStringLiteral("type")).toLower();
@@ -133,13 +133,15 @@ void CatalogueTest::moduleTablesUpkeepTouchesOnlyWhatIsMissing()
     DbQuery q(store.connection);
     ModuleTables(store.connection, q).CriaTabelasModulo();
     const QStringList terminais = columns("QN_Terminais");
-    QCOMPARE(terminais.mid(0, 4), (QStringList{QStringLiteral("Ordem integer"), QStringLiteral("cod_terminal varchar(5)"),
-                                               QStringLiteral("Extra int"), QStringLiteral("Retorno varchar(40)")}));
+    QCOMPARE(terminais.mid(0, 4),
+             (QStringList{QStringLiteral("Ordem integer"), QStringLiteral("cod_terminal varchar(5)"),
+                          QStringLiteral("Extra int"), QStringLiteral("Retorno varchar(40)")}));
     QCOMPARE(terminais.size(), 10);
     QCOMPARE(terminais.mid(4).join(QLatin1Char(',')).remove(QRegularExpression(QStringLiteral(" [^,]*"))),
              QStringLiteral("Status_Terminal,Cod_Usuario,Cod_Filial,Versao_Modulo,Computador,Instancia"));
-    QCOMPARE(columns("QN_Atendimento_Agrupado").join(QLatin1Char(',')).remove(QRegularExpression(QStringLiteral(" [^,]*"))),
-             QStringLiteral("Ordem,Atendimento,Cod_Filial,Operador,Obs"));
+    QCOMPARE(
+        columns("QN_Atendimento_Agrupado").join(QLatin1Char(',')).remove(QRegularExpression(QStringLiteral(" [^,]*"))),
+        QStringLiteral("Ordem,Atendimento,Cod_Filial,Operador,Obs"));
     QCOMPARE(columns("QN_Agrupamento_Sequencias").size(), 5);
     QCOMPARE(columns("QN_Executar_Comandos").size(), 8);
 
