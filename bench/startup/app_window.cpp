@@ -53,10 +53,13 @@ int main(int argc, char *argv[])
         return 2;
     }
     qputenv("XDG_DATA_HOME", argv[argc - 1]);
+    // The program's own start: Application::run up to the window.
+    Application::ProcessStart start;
     QApplication app(argc, argv);
     Application::setUp();
     if (preparing)
         return prepare();
+    start.ready();
 
     FrmPrincipal form(AppSettings::loadDefault());
     DM dm;

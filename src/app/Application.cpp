@@ -61,13 +61,23 @@ int exec(const AppSettings &settings)
     return status;
 }
 
-int run(int argc, char *argv[])
+bool ProcessStart::prepareEnvironment()
 {
     // The print engine's spool files go to the terminal's own folder: set
     // before any thread can read the environment.
     DataPaths::usePrivateTempFolder();
+    Platform::keepLocalTimeZone();
+    return true;
+}
+
+ProcessStart::ProcessStart() = default;
+
+int run(int argc, char *argv[])
+{
+    ProcessStart start;
     QApplication app(argc, argv);
     setUp();
+    start.ready();
     return exec(AppSettings::loadDefault());
 }
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <thread>
+
 // The few calls that differ between Windows and Linux.
 namespace Platform {
 QString computerName(); // empty when it cannot be read
@@ -18,4 +20,25 @@ void registerAutostart(const QString &executablePath);
 // Removes it; silent when there is nothing to remove.
 void unregisterAutostart();
 QString autostartLocation(); // where the registration lives (for tests)
+
+// Linux: Qt reads the system's font configuration the first time a text is
+// measured, a fifth of the start-up's work. Begun here on a thread of its own
+// before the application object is made, it is read meanwhile; wait() before
+// the window is built. Start it after the environment is written (the reading
+// looks at it). Windows: nothing to read ahead.
+class FontConfigurationReadAhead {
+public:
+    FontConfigurationReadAhead();
+    ~FontConfigurationReadAhead() { wait(); }
+    FontConfigurationReadAhead(const FontConfigurationReadAhead &) = delete;
+    FontConfigurationReadAhead &operator=(const FontConfigurationReadAhead &) = delete;
+    void wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+};
 } // namespace Platform

@@ -9,6 +9,8 @@
 
 #include <stdexcept>
 
+#include <fontconfig/fontconfig.h>
+
 namespace Platform {
 
 QString computerName() { return QSysInfo::machineHostName(); }
@@ -18,6 +20,15 @@ void keepLocalTimeZone()
     if (qEnvironmentVariableIsSet("TZ") || !QFile::exists(QStringLiteral("/etc/localtime")))
         return;
     qputenv("TZ", ":/etc/localtime");
+}
+
+FontConfigurationReadAhead::FontConfigurationReadAhead()
+    : m_thread([] {
+          // The configuration read is kept for the process: Qt's own call
+          // finds it done.
+          FcInit();
+      })
+{
 }
 
 QString autostartLocation()

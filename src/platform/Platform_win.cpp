@@ -17,6 +17,8 @@ QString computerName()
 
 void keepLocalTimeZone() {}
 
+FontConfigurationReadAhead::FontConfigurationReadAhead() = default;
+
 // The user's own Run key: the executable updates itself, so it is writable by
 // the user, and a machine-wide entry would start it in every user's session.
 static const wchar_t *kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
