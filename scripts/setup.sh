@@ -6,6 +6,7 @@ set -euo pipefail
 PACKAGES=(
     # build
     cmake g++ make qt6-base-dev libsqlite3-dev libssl-dev libarchive-dev libcups2-dev unixodbc-dev libbenchmark-dev qcoro-qt6-dev
+    libfontconfig-dev
     # the Windows sources' syntax check (scripts/windows-check.sh)
     g++-mingw-w64-x86-64-posix
     # run: Qt's SQL drivers and the ODBC drivers are not pulled in by anything
