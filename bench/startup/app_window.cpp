@@ -11,6 +11,7 @@
 #include "storage/EmbeddedEngine.h"
 #include "storage/LocalParametersTemplate.h"
 #include "storage/StoreScript.h"
+#include "ui/Pictures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,6 +60,7 @@ int main(int argc, char *argv[])
     Application::setUp();
     if (preparing)
         return prepare();
+    Pictures::readAhead();
     start.ready();
 
     FrmPrincipal form(AppSettings::loadDefault());

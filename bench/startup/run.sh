@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up to the sign-in panel against an empty Qt window, each to its first
-# paint, side by side in one run: median wall time and peak resident memory of
-# whole processes.
+# paint, side by side in one run (in shuffled order each round): median time
+# from launch to that paint, the whole process's time to exit beside it, and
+# peak resident memory.
 #   bench/startup/run.sh [build dir] [runs]
 set -euo pipefail
 build=${1:-build}
@@ -12,23 +13,29 @@ trap 'rm -rf "$data"' EXIT
 "$build/bench/bench_startup_app" --prepare "$data"
 
 python3 - "$runs" "$build/bench/bench_startup_empty" "$build/bench/bench_startup_app" "$data" <<'PY'
-import os, statistics, subprocess, sys, time, resource
+import os, random, statistics, subprocess, sys, time
 runs, empty, app, data = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
 def once(cmd):
-    t = time.perf_counter()
-    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    # The same clock as the program's steady_clock (CLOCK_MONOTONIC).
+    t = time.monotonic_ns()
+    p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(p.pid, 0)
-    wall = time.perf_counter() - t
-    err = p.stderr.read().decode()
-    if "did not reach" in err:
+    end = time.monotonic_ns()
+    out, err = p.stdout.read().decode(), p.stderr.read().decode()
+    if "did not reach" in err or "ready " not in out:
         sys.exit("start-up failed: " + err)
-    return wall, usage.ru_maxrss
+    ready = int(out.split("ready ")[1].split()[0])
+    return (ready - t) / 1e9, (end - t) / 1e9, usage.ru_maxrss
 once([empty]); once([app, data])  # warm-up
 e, a = [], []
 for _ in range(runs):
-    e.append(once([empty])); a.append(once([app, data]))
+    pair = [(e, [empty]), (a, [app, data])]
+    random.shuffle(pair)
+    for results, cmd in pair:
+        results.append(once(cmd))
 med = lambda xs, i: statistics.median(x[i] for x in xs)
-print(f"empty window : {med(e,0)*1000:7.1f} ms  {med(e,1)/1024:6.1f} MiB")
-print(f"start-up     : {med(a,0)*1000:7.1f} ms  {med(a,1)/1024:6.1f} MiB")
-print(f"ratio        : time {med(a,0)/med(e,0):.2f} (goal <= 1.6)  memory {med(a,1)/med(e,1):.2f} (goal <= 1.4)")
+print(f"empty window : ready {med(e,0)*1000:6.1f} ms  exit {med(e,1)*1000:6.1f} ms  {med(e,2)/1024:5.1f} MiB")
+print(f"start-up     : ready {med(a,0)*1000:6.1f} ms  exit {med(a,1)*1000:6.1f} ms  {med(a,2)/1024:5.1f} MiB")
+print(f"ratio        : time {med(a,0)/med(e,0):.2f} (goal <= 1.6; to exit {med(a,1)/med(e,1):.2f})"
+      f"  memory {med(a,2)/med(e,2):.2f} (goal <= 1.4)")
 PY

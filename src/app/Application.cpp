@@ -30,8 +30,6 @@ void setUp()
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
     QApplication::setApplicationName(QStringLiteral("Marvendo"));
-    // Decoded on the second core while the window is built.
-    Pictures::readAhead();
     // Qt's own dialogs (print, preview, message box buttons) in Portuguese.
     auto *translator = new QTranslator(qApp);
     if (translator->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -77,6 +75,7 @@ int run(int argc, char *argv[])
     ProcessStart start;
     QApplication app(argc, argv);
     setUp();
+    Pictures::readAhead();
     start.ready();
     return exec(AppSettings::loadDefault());
 }

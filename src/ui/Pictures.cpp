@@ -4,7 +4,8 @@
 #include <QHash>
 #include <QImageReader>
 
-#include <future>
+#include <initializer_list>
+#include <utility>
 
 // Outside any namespace, as Q_INIT_RESOURCE requires: a static library's
 // resources are registered only when asked for.
@@ -34,29 +35,15 @@ void ensureRegistered()
     Q_UNUSED(registered);
 }
 
-// What the window shows at start, decoded on a thread of its own while the
-// window is being built; taken once each, on the window's thread.
-std::future<QHash<QString, QImage>> g_readAhead;
-QStringList g_readAheadNames;
-QHash<QString, QImage> g_readAheadTaken;
-
-QImage takeReadAhead(const QString &resource)
-{
-    // Only a picture the reader has on its list is waited for.
-    if (!g_readAheadNames.contains(resource))
-        return {};
-    if (g_readAhead.valid())
-        g_readAheadTaken = g_readAhead.get();
-    g_readAheadNames.removeOne(resource);
-    return g_readAheadTaken.take(resource);
-}
+// What the window shows at start, decoded ahead; taken once each.
+QHash<QString, QImage> g_readAhead;
 
 // Loaded, not drawn: drawing them cost font lookups at every start.
 QPixmap shipped(const QString &name, const QSize &size)
 {
     ensureRegistered();
     const QString resource = resourceName(name, size);
-    QImage image = takeReadAhead(resource);
+    QImage image = g_readAhead.take(resource);
     if (image.isNull())
         image = decode(resource);
     QPixmap pm = QPixmap::fromImage(std::move(image));
@@ -74,22 +61,21 @@ QPixmap shipped(const QString &name, const QSize &size)
 
 void readAhead()
 {
-    if (g_readAhead.valid() || !g_readAheadNames.isEmpty())
-        return;
     ensureRegistered();
-    // The sign-in background costs most: first.
-    g_readAheadNames = QStringList{
-        resourceName(QStringLiteral("login"), {320, 535}),      resourceName(QStringLiteral("light-green"), {29, 31}),
-        resourceName(QStringLiteral("light-orange"), {29, 31}), resourceName(QStringLiteral("confirm"), {56, 28}),
-        resourceName(QStringLiteral("close"), {35, 33}),        resourceName(QStringLiteral("support"), {56, 46}),
-        resourceName(QStringLiteral("support"), {62, 53}),      resourceName(QStringLiteral("confirm"), {58, 28}),
-        resourceName(QStringLiteral("close"), {39, 30})};
-    g_readAhead = std::async(std::launch::async, [resources = g_readAheadNames] {
-        QHash<QString, QImage> images;
-        for (const QString &resource : resources)
-            images.insert(resource, decode(resource));
-        return images;
-    });
+    for (const auto &[name, size] : std::initializer_list<std::pair<const char *, QSize>>{
+             {"login", {320, 535}},
+             {"light-green", {29, 31}},
+             {"light-orange", {29, 31}},
+             {"confirm", {56, 28}},
+             {"close", {35, 33}},
+             {"support", {56, 46}},
+             {"support", {62, 53}},
+             {"confirm", {58, 28}},
+             {"close", {39, 30}}}) {
+        const QString resource = resourceName(QLatin1String(name), size);
+        if (!g_readAhead.contains(resource))
+            g_readAhead.insert(resource, decode(resource));
+    }
 }
 
 QPixmap loginBackground(const QSize &size) { return shipped(QStringLiteral("login"), size); }

@@ -7,10 +7,9 @@
 namespace Pictures {
 enum class Lamp { Green, Orange };
 
-// Starts decoding the pictures the window shows at start on a thread of its
-// own, beside the building of the window, which then takes each from there
-// (waiting for the rest if they are not all decoded yet). Called on the
-// window's thread.
+// Decodes now the pictures the window shows at start, for the window to take
+// later: done while the font configuration is read on the other thread
+// (Application::run).
 void readAhead();
 
 QPixmap loginBackground(const QSize &size);
