@@ -1,6 +1,7 @@
 #include "TerminalLock.h"
 
 #include "platform/DataPaths.h"
+#include "platform/ProcessLock.h"
 #include "session/SessaoTerminal.h"
 #include "signin/TerminalRegister.h"
 #include "storage/DbError.h"
@@ -9,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QSaveFile>
 #include <QUuid>
 
@@ -43,10 +43,8 @@ bool TerminalLock::take()
     if (held())
         return true;
     QDir().mkpath(DataPaths::root());
-    m_file = std::make_unique<QLockFile>(DataPaths::terminalLockFile());
-    // Never broken for its age: a terminal stays open for days.
-    m_file->setStaleLockTime(0);
-    if (!m_file->tryLock(0))
+    m_file = std::make_unique<ProcessLock>(DataPaths::terminalLockFile());
+    if (!m_file->tryLock())
         return false;
     m_stamp = QUuid::createUuid().toString(QUuid::WithoutBraces);
     return true;

@@ -7,14 +7,14 @@
 #include <memory>
 
 class DbQuery;
-class QLockFile;
+class ProcessLock;
 class QWidget;
 struct SessaoTerminal;
 
 // One program per terminal. The data folder holds one terminal's parameters,
 // so a lock file there stands for the terminal: the first program takes it
 // for its whole life; a second one finds it taken. A lock left by a program
-// that died is taken over (its process no longer runs).
+// that died is taken over (the system dropped it with the process).
 class TerminalLock {
 public:
     TerminalLock();
@@ -37,6 +37,6 @@ public:
                                  std::function<void(const QString &)> log);
 
 private:
-    std::unique_ptr<QLockFile> m_file;
+    std::unique_ptr<ProcessLock> m_file;
     QString m_stamp;
 };

@@ -8,12 +8,15 @@
 #include "ui/Widgets.h"
 #include "platform/DataPaths.h"
 #include "platform/Platform.h"
+#include "platform/ProcessLock.h"
 #include "signin/TerminalRegister.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TerminalLockTest : public QObject {
@@ -21,6 +24,42 @@ class TerminalLockTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { Application::setUp(); }
+
+    // What a crash or a power cut leaves (an empty file, a file naming a
+    // process) never holds the terminal without the lock itself; and the lock
+    // and QLockFile, which an earlier version took, each see the other held.
+    void lockFile_onlyTheLockHolds_andEarlierVersionsSeeIt()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Terminal.lock"));
+        const QByteArray naming = QByteArray::number(QCoreApplication::applicationPid()) + "\nmarvendo\n"
+                                  + QSysInfo::machineHostName().toUtf8() + "\n";
+        for (const QByteArray &left : {QByteArray(), naming}) {
+            {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(left);
+            }
+            ProcessLock lock(path);
+            QVERIFY(lock.tryLock());
+            ProcessLock second(path);
+            QVERIFY(!second.tryLock());
+            QLockFile older(path);
+            older.setStaleLockTime(0);
+            QVERIFY(!older.tryLock(0));
+            qint64 pid = 0;
+            QVERIFY(older.getLockInfo(&pid, nullptr, nullptr));
+            QCOMPARE(pid, QCoreApplication::applicationPid());
+        }
+        QVERIFY(QFile::remove(path));
+        QLockFile older(path);
+        older.setStaleLockTime(0);
+        QVERIFY(older.tryLock(0));
+        ProcessLock lock(path);
+        QVERIFY(!lock.tryLock());
+        older.unlock();
+        QVERIFY(lock.tryLock());
+    }
 
     void secondProgram_endsWhileTheFirstRuns_thenTakesOverAfterItsDeath()
     {
