@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -68,11 +69,13 @@ int main(int argc, char *argv[])
     Form2 form2(&form);
     form.attach(&dm, &form2);
     // The window shows first and the start-up runs behind it: the operator
-    // can sign in once the panel is painted after the start-up's end.
+    // can sign in once the panel is painted after the start-up's end. That
+    // paint is the program's own (the sign-in fields come back enabled);
+    // one that never came would show as two seconds more.
     std::unique_ptr<EndAfterFirstPaint> end;
     QObject::connect(&form, &FrmPrincipal::startupFinished, &form, [&] {
         end = std::make_unique<EndAfterFirstPaint>(&form);
-        form.update();
+        QTimer::singleShot(2000, &form, [&form] { form.update(); });
     });
     form.show();
     const int status = app.exec();

@@ -2,8 +2,8 @@
 
 #include <QPixmap>
 
-// The window's pictures, shipped ready-made as PNG resources at the sizes
-// the panels show them (tools/drawpictures draws them).
+// The window's pictures, shipped ready-made as resources at the sizes the
+// panels show them (tools/drawpictures draws them).
 namespace Pictures {
 enum class Lamp { Green, Orange };
 

@@ -164,6 +164,22 @@ private Q_SLOTS:
 #ifdef Q_OS_LINUX
     // The print system (libcups, with TLS and Kerberos) is loaded by the
     // sign-in, which reads the default printer, not by the window.
+    // The sign-in background is unpacked from its bare pixels: the drawn
+    // gradient's ends and the white name, at the panel's size.
+    void signInPicture_isTheDrawnBackground()
+    {
+        AppFixture app;
+        app.start();
+        const auto *picture = app.find<QLabel>(QStringLiteral("ImgLogin"));
+        QVERIFY(picture);
+        const QImage image = picture->pixmap().toImage();
+        QCOMPARE(image.size(), QSize(320, 535));
+        QCOMPARE(QColor(image.pixel(0, 0)), QColor(0, 0, 83));
+        QCOMPARE(QColor(image.pixel(0, 534)), QColor(20, 40, 120));
+        QCOMPARE(QColor(image.pixel(100, 178)), QColor(Qt::white));
+        QCOMPARE(QColor(image.pixel(110, 178)), QColor(7, 13, 95));
+    }
+
     void printSystem_loadsAtTheSignInNotAtTheStart()
     {
         AppFixture app;

@@ -4,6 +4,7 @@
 // Drawing them at each start cost font lookups on the window's first show.
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
@@ -125,6 +126,24 @@ void save(const QDir &dir, const QString &name, const QPixmap &picture)
         std::fprintf(stderr, "could not write %s\n", qPrintable(file));
 }
 
+// The sign-in background, the one large picture, ships as its bare pixels
+// (QImage::Format_RGB32 rows, x86's byte order): the resource compiler
+// compresses them, and unpacking costs a tenth of decoding a PNG at every
+// start.
+void saveBare(const QDir &dir, const QString &name, const QPixmap &picture)
+{
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_RGB32);
+    const QString file =
+        dir.filePath(QStringLiteral("%1-%2x%3.rgb32").arg(name).arg(image.width()).arg(image.height()));
+    QFile out(file);
+    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    for (int y = 0; ok && y < image.height(); ++y)
+        ok = out.write(reinterpret_cast<const char *>(image.constScanLine(y)), qint64(image.width()) * 4)
+             == qint64(image.width()) * 4;
+    if (!ok)
+        std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -135,7 +154,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
-    save(dir, QStringLiteral("login"), loginBackground(QSize(320, 535)));
+    saveBare(dir, QStringLiteral("login"), loginBackground(QSize(320, 535)));
     for (const QSize size : {QSize(56, 46), QSize(62, 53)})
         save(dir, QStringLiteral("support"), support(size));
     for (const QSize size : {QSize(58, 28), QSize(56, 28)})
