@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace DataPaths {
@@ -46,7 +47,14 @@ static void makePrivateTempFolder()
 {
     const QString dir = reportTempFolder();
     QDir().mkpath(dir);
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QFileDevice::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFileDevice::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    // Written only when they differ: every write to the folder's entry is a
+    // journal commit at every start.
+    const QFileDevice::Permissions now = QFileInfo(dir).permissions();
+    if ((now & others) || (now & ownerOnly) != ownerOnly)
+        QFile::setPermissions(dir, ownerOnly);
 }
 
 void usePrivateTempFolder()
@@ -63,7 +71,21 @@ void usePrivateTempFolder()
 
 void resetPrivateTempFolder()
 {
-    QDir(reportTempFolder()).removeRecursively();
+    // Emptied, the folder itself kept: removing and making it again cost
+    // more than listing the usual empty folder.
+    const QFileInfo folder(reportTempFolder());
+    if (folder.isDir() && !folder.isSymLink()) {
+        const QDir dir(folder.absoluteFilePath());
+        for (const QFileInfo &entry :
+             dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            if (entry.isDir() && !entry.isSymLink())
+                QDir(entry.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(entry.absoluteFilePath());
+        }
+    } else {
+        QDir(reportTempFolder()).removeRecursively();
+    }
     makePrivateTempFolder();
 }
 

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QSysInfo>
@@ -108,6 +109,11 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("MARIA DA SILVA, CPF 123");
         }
+        const QString spoolFolder = DataPaths::reportTempFolder() + QStringLiteral("job-7/");
+        QVERIFY(QDir().mkpath(spoolFolder));
+        QVERIFY(QFile(spoolFolder + QStringLiteral("page-1")).open(QIODevice::WriteOnly));
+        QFile::setPermissions(DataPaths::reportTempFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                                 | QFile::ReadGroup | QFile::ExeGroup);
 
         FrmPrincipal &second = app.start();
         QVERIFY(second.endRequested());
@@ -126,6 +132,11 @@ private Q_SLOTS:
         QVERIFY(taken.session().Ping_OK);
         QVERIFY(app.messages().texts().isEmpty());
         QVERIFY(!QFile::exists(spool));
+        QVERIFY(!QFile::exists(spoolFolder));
+        // The folder stays, for the owner alone.
+        QCOMPARE(QFileInfo(DataPaths::reportTempFolder()).permissions()
+                     & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
+                 QFileDevice::Permissions());
         QCOMPARE(app.scalar(QStringLiteral("SELECT COUNT(*) FROM QN_Terminais WHERE Cod_Terminal = 7")).toInt(), 0);
     }
 
