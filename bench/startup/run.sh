@@ -10,6 +10,11 @@ runs=${2:-15}
 export QT_QPA_PLATFORM=offscreen
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
+# A desktop session always has one; without it Qt warns at every start.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR="$data/runtime"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+fi
 "$build/bench/bench_startup_app" --prepare "$data"
 
 python3 - "$runs" "$build/bench/bench_startup_empty" "$build/bench/bench_startup_app" "$data" <<'PY'
