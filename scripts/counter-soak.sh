@@ -136,7 +136,19 @@ start_program() { # preview: 0 prints directly, 1 shows the preview first
 # The program's log says when the start reached the store.
 connections() { cat "$work"/*/marvendo.log "$work"/marvendo.log 2>/dev/null | grep -c "Conectado ao banco em" || true; }
 alive() { kill -0 "$pid" 2>/dev/null; }
-windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true; }
+# xdotool's search gives up when a window goes away while it looks (a dialog
+# that has just closed): looked again a few times before taking "none".
+windows() {
+    local found try
+    for try in 1 2 3 4 5; do
+        found=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null) && [ -n "$found" ] && {
+            echo "$found"
+            return 0
+        }
+        sleep 0.2
+    done
+    return 0
+}
 main_window() {
     local w
     for w in $(windows); do
@@ -169,7 +181,22 @@ click() {
     }
     xdotool mousemove --window "$w" "$1" "$2" click --repeat "${3:-1}" --delay 90 1
 }
-window_png() { import -window "$(main_window)" "$1" 2>/dev/null; }
+# Without a window, import would wait for a click on one.
+window_png() {
+    local w
+    w=$(main_window) || {
+        all_windows >"$SHOTS/no-main-window-$SECONDS.txt"
+        return 1
+    }
+    import -window "$w" "$1" 2>/dev/null
+}
+# Every window of the program, mapped or not, for the record.
+all_windows() {
+    local w
+    for w in $(xdotool search --pid "$pid" 2>/dev/null || true); do
+        echo "$w \"$(xdotool getwindowname "$w" 2>/dev/null || true)\" $(xwininfo -id "$w" 2>/dev/null | sed -n 's/ *Map State: //p; s/ *Width: /width /p')"
+    done
+}
 # Whether the window looks different from a picture taken before (more than
 # the blinking lamp).
 changed_from() {
@@ -232,7 +259,7 @@ check_f12() {
 }
 # F4: the closing confirmation; Esc keeps the program.
 check_f4() {
-    window_png "$work/before.png"
+    window_png "$work/before.png" || true
     key F4
     if wait_for 5 changed_from "$work/before.png"; then
         count "F4 after $after"
@@ -288,9 +315,13 @@ finalize() {
         if wait_for 20 named_window "Visualizar" >/dev/null; then
             local preview_window
             preview_window=$(named_window "Visualizar")
-            sleep 0.5
-            key Escape # to the preview, which has the focus
-            if wait_for 5 eval "! viewable $preview_window"; then
+            # Esc on the main window minimizes it, as a person's early Esc
+            # would: the key waits for the preview to have the focus.
+            wait_for 10 eval '[ "$(xdotool getwindowfocus 2>/dev/null)" = "$preview_window" ]' ||
+                fail "round $n: the preview never took the focus"
+            sleep 0.3
+            key Escape
+            if wait_for 5 eval "! viewable $preview_window" && main_window >/dev/null; then
                 count "finalization with preview"
                 after="a preview closed by Esc"
             else
