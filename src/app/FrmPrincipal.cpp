@@ -39,6 +39,8 @@
 #include <QTime>
 #include <QUrl>
 
+#include <algorithm>
+
 FrmPrincipal::FrmPrincipal(const AppSettings &settings, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_settings(settings)
 {
@@ -464,11 +466,24 @@ void FrmPrincipal::takeActivation()
     m_activationWatch->start();
 }
 
+// A window of ours shown over this one since (the print preview, a message)
+// is the one the keys go to: asking for them again would take them from it,
+// and an Esc meant for the preview would minimize the terminal.
+static bool anotherWindowShown(const QWidget *self)
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [self](const QWidget *w) {
+        return w != self && w->isVisible() && !w->isMinimized() && w->windowType() != Qt::Popup
+               && w->windowType() != Qt::ToolTip;
+    });
+}
+
 void FrmPrincipal::retryActivation()
 {
-    if (--m_activationTries <= 0 || isActiveWindow() || m_endRequested)
+    if (--m_activationTries <= 0 || isActiveWindow() || m_endRequested || anotherWindowShown(this))
         m_activationWatch->stop();
-    if (m_activationTries <= 0 || !isVisible() || isMinimized() || QApplication::activeWindow() || m_endRequested)
+    if (m_activationTries <= 0 || !isVisible() || isMinimized() || QApplication::activeWindow() || m_endRequested
+        || anotherWindowShown(this))
         return;
     raise();
     activateWindow();
