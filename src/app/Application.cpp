@@ -7,6 +7,7 @@
 #include "platform/DataPaths.h"
 #include "platform/Platform.h"
 #include "tsql/TsqlDatabase.h"
+#include "ui/Fonts.h"
 #include "ui/Pictures.h"
 
 #include <QApplication>
@@ -69,6 +70,16 @@ bool ProcessStart::prepareEnvironment()
 }
 
 ProcessStart::ProcessStart() = default;
+
+void ProcessStart::ready()
+{
+    m_fonts.wait();
+    // Every line edit lays its text out in the application's face before it
+    // takes its own; with one face for both, no second face is loaded (and
+    // sorted against every installed font). Qt's dialogs and the message
+    // boxes take the windows' face too.
+    QApplication::setFont(Fonts::window());
+}
 
 int run(int argc, char *argv[])
 {

@@ -10,11 +10,12 @@ namespace Application {
 // What the process does before its application object exists: the
 // environment is written while no other thread runs, then the font
 // configuration is read on a thread of its own while the application object
-// is made. ready() before the window is built.
+// is made. ready() before the window is built: it waits for the fonts and
+// makes the windows' face the application's.
 class ProcessStart {
 public:
     ProcessStart();
-    void ready() { m_fonts.wait(); }
+    void ready();
 
 private:
     static bool prepareEnvironment();

@@ -21,6 +21,7 @@
 #include "signin/LoginPanel.h"
 #include "signin/SignIn.h"
 #include "storage/DbError.h"
+#include "ui/Fonts.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Reactions.h"
@@ -46,9 +47,7 @@ FrmPrincipal::FrmPrincipal(const AppSettings &settings, QWidget *parent)
 {
     setObjectName(QStringLiteral("FrmPrincipal"));
     setWindowTitle(QStringLiteral("Marvendo")); // the operator lookup replaces it
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(11);
-    setFont(f);
+    setFont(Fonts::window());
     resize(654, 535);
     move(0, 165);
 

@@ -1,5 +1,7 @@
 #include "SideWindow.h"
 
+#include "ui/Fonts.h"
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
@@ -12,9 +14,7 @@ void setUp(QWidget *window, const char *name, int clientWidth, int clientHeight)
     window->setObjectName(QLatin1String(name));
     window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(11);
-    window->setFont(f);
+    window->setFont(Fonts::window());
     window->resize(clientWidth, clientHeight);
 }
 

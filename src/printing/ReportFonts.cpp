@@ -1,19 +1,10 @@
 #include "ReportFonts.h"
 
-#include <QFontDatabase>
-#include <QStringList>
+#include "ui/Fonts.h"
 
 namespace {
 
-QString installedOr(const QString &wanted, const QString &standIn)
-{
-    const QStringList families = QFontDatabase::families();
-    if (families.contains(wanted, Qt::CaseInsensitive))
-        return wanted;
-    if (families.contains(standIn, Qt::CaseInsensitive))
-        return standIn;
-    return wanted; // let the font matcher pick its nearest
-}
+using Fonts::installedOr;
 
 QFont make(const QString &family, double pointSize, bool bold)
 {
