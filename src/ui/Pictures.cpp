@@ -2,7 +2,7 @@
 
 #include <QDebug>
 #include <QHash>
-#include <QImageReader>
+#include <QImage>
 #include <QResource>
 
 #include <initializer_list>
@@ -16,10 +16,25 @@ namespace Pictures {
 
 namespace {
 
-// The sign-in background ships as its bare pixels (QImage::Format_RGB32
-// rows), compressed by the resource compiler: unpacked in a tenth of the time
-// its PNG took to decode. The small ones are PNG.
-const char *suffixOf(const QString &name) { return name == QLatin1String("login") ? "rgb32" : "png"; }
+// Every picture ships as its bare pixels in the layout the window paints
+// from, so that nothing is decoded at start (a PNG decoder, and the scan of
+// the image plug-ins it brings, cost more than the window's first paint).
+// The sign-in background is opaque (QImage::Format_RGB32) and stored
+// uncompressed: the program's own mapped pages are used as they are, where
+// unpacking it filled 670 KB of fresh memory at every start. The small ones
+// keep their transparency, premultiplied (Format_ARGB32_Premultiplied), and
+// the resource compiler compresses them. Rows as x86 lays them out.
+struct Layout {
+    const char *suffix;
+    QImage::Format format;
+};
+
+Layout layoutOf(const QString &name)
+{
+    if (name == QLatin1String("login"))
+        return {"rgb32", QImage::Format_RGB32};
+    return {"argb32pm", QImage::Format_ARGB32_Premultiplied};
+}
 
 QString resourceName(const QString &name, const QSize &size)
 {
@@ -27,34 +42,34 @@ QString resourceName(const QString &name, const QSize &size)
         .arg(name)
         .arg(size.width())
         .arg(size.height())
-        .arg(QLatin1String(suffixOf(name)));
+        .arg(QLatin1String(layoutOf(name).suffix));
 }
 
-QImage bare(const QString &resource, const QSize &size)
+QImage decode(const QString &name, const QSize &size)
 {
-    const QResource file(resource);
+    const QResource file(resourceName(name, size));
+    const QImage::Format format = layoutOf(name).format;
+    const qsizetype bytes = qsizetype(size.width()) * size.height() * 4;
+    const qsizetype stride = qsizetype(size.width()) * 4;
     if (!file.isValid())
         return {};
+    if (file.compressionAlgorithm() == QResource::NoCompression) {
+        if (file.size() != bytes)
+            return {};
+        // Read-only pixels: anything that draws on the picture copies it first.
+        const QImage inPlace(file.data(), size.width(), size.height(), stride, format);
+        // Rows of four-byte pixels must start on four-byte boundaries.
+        return quintptr(file.data()) % 4 == 0 ? inPlace : inPlace.copy();
+    }
     auto *pixels = new QByteArray(file.uncompressedData());
-    if (pixels->size() != qsizetype(size.width()) * size.height() * 4) {
+    if (pixels->size() != bytes) {
         delete pixels;
         return {};
     }
     // The image keeps the unpacked bytes for its life.
     return QImage(
-        reinterpret_cast<const uchar *>(pixels->constData()), size.width(), size.height(), qsizetype(size.width()) * 4,
-        QImage::Format_RGB32, [](void *bytes) { delete static_cast<QByteArray *>(bytes); }, pixels);
-}
-
-QImage decode(const QString &resource, const QSize &size)
-{
-    if (resource.endsWith(QLatin1String(".rgb32")))
-        return bare(resource, size);
-    // PNG named, format detection off: detecting would load every image
-    // format plug-in (and libjpeg) to ask each whether it reads the file.
-    QImageReader reader(resource, "png");
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
+        reinterpret_cast<const uchar *>(pixels->constData()), size.width(), size.height(), stride, format,
+        [](void *unpacked) { delete static_cast<QByteArray *>(unpacked); }, pixels);
 }
 
 void ensureRegistered()
@@ -70,10 +85,9 @@ QHash<QString, QImage> g_readAhead;
 QPixmap shipped(const QString &name, const QSize &size)
 {
     ensureRegistered();
-    const QString resource = resourceName(name, size);
-    QImage image = g_readAhead.take(resource);
+    QImage image = g_readAhead.take(resourceName(name, size));
     if (image.isNull())
-        image = decode(resource, size);
+        image = decode(name, size);
     QPixmap pm = QPixmap::fromImage(std::move(image));
     if (pm.isNull()) {
         // A new size needs its picture drawn by tools/drawpictures; until
@@ -101,7 +115,7 @@ void readAhead()
                                                                                           {"close", {39, 30}}}) {
         const QString resource = resourceName(QLatin1String(name), size);
         if (!g_readAhead.contains(resource))
-            g_readAhead.insert(resource, decode(resource, size));
+            g_readAhead.insert(resource, decode(QLatin1String(name), size));
     }
 }
 

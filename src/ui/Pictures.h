@@ -7,7 +7,7 @@
 namespace Pictures {
 enum class Lamp { Green, Orange };
 
-// Decodes now the pictures the window shows at start, for the window to take
+// Unpacks now the pictures the window shows at start, for the window to take
 // later: done while the font configuration is read on the other thread
 // (Application::run).
 void readAhead();

@@ -178,6 +178,13 @@ private Q_SLOTS:
         QCOMPARE(QColor(image.pixel(0, 534)), QColor(20, 40, 120));
         QCOMPARE(QColor(image.pixel(100, 178)), QColor(Qt::white));
         QCOMPARE(QColor(image.pixel(110, 178)), QColor(7, 13, 95));
+        // A small one keeps its transparency: a clear corner, the drawn green.
+        const auto *confirm = app.find<QLabel>(QStringLiteral("ImgConfirmarAcesso"));
+        QVERIFY(confirm);
+        const QImage tick = confirm->pixmap().toImage();
+        QCOMPARE(tick.size(), QSize(58, 28));
+        QCOMPARE(qAlpha(tick.pixel(0, 0)), 0);
+        QCOMPARE(QColor(tick.pixel(5, 14)), QColor(0, 140, 60));
     }
 
     void printSystem_loadsAtTheSignInNotAtTheStart()

@@ -118,23 +118,15 @@ QPixmap appIcon()
     return pm;
 }
 
-void save(const QDir &dir, const QString &name, const QPixmap &picture)
+// Every picture ships as its bare pixels in the layout the program paints
+// from (x86's byte order), so that the program decodes nothing at start: the
+// sign-in background opaque (QImage::Format_RGB32, ".rgb32"), the others
+// with their transparency premultiplied (".argb32pm").
+void saveBare(const QDir &dir, const QString &name, const QPixmap &picture, QImage::Format format, const char *suffix)
 {
-    const QString file =
-        dir.filePath(QStringLiteral("%1-%2x%3.png").arg(name).arg(picture.width()).arg(picture.height()));
-    if (!picture.save(file, "PNG"))
-        std::fprintf(stderr, "could not write %s\n", qPrintable(file));
-}
-
-// The sign-in background, the one large picture, ships as its bare pixels
-// (QImage::Format_RGB32 rows, x86's byte order): the resource compiler
-// compresses them, and unpacking costs a tenth of decoding a PNG at every
-// start.
-void saveBare(const QDir &dir, const QString &name, const QPixmap &picture)
-{
-    const QImage image = picture.toImage().convertToFormat(QImage::Format_RGB32);
-    const QString file =
-        dir.filePath(QStringLiteral("%1-%2x%3.rgb32").arg(name).arg(image.width()).arg(image.height()));
+    const QImage image = picture.toImage().convertToFormat(format);
+    const QString file = dir.filePath(
+        QStringLiteral("%1-%2x%3.%4").arg(name).arg(image.width()).arg(image.height()).arg(QLatin1String(suffix)));
     QFile out(file);
     bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
     for (int y = 0; ok && y < image.height(); ++y)
@@ -142,6 +134,11 @@ void saveBare(const QDir &dir, const QString &name, const QPixmap &picture)
              == qint64(image.width()) * 4;
     if (!ok)
         std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+}
+
+void save(const QDir &dir, const QString &name, const QPixmap &picture)
+{
+    saveBare(dir, name, picture, QImage::Format_ARGB32_Premultiplied, "argb32pm");
 }
 
 } // namespace
@@ -154,7 +151,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
-    saveBare(dir, QStringLiteral("login"), loginBackground(QSize(320, 535)));
+    saveBare(dir, QStringLiteral("login"), loginBackground(QSize(320, 535)), QImage::Format_RGB32, "rgb32");
     for (const QSize size : {QSize(56, 46), QSize(62, 53)})
         save(dir, QStringLiteral("support"), support(size));
     for (const QSize size : {QSize(58, 28), QSize(56, 28)})
