@@ -18,7 +18,8 @@ if(UNIX AND NOT APPLE)
   # Qt Network's module, loaded from beside the executable at the first update transfer.
   install(TARGETS marvendo-net LIBRARY DESTINATION bin)
 
-  # The menu entry and its icon go where the desktop looks; marvendo on the
+  # The menu entry and its icon (drawn beside the program's own pictures, as a PNG
+  # for the desktop) go where the desktop looks; marvendo on the
   # PATH points into the program's folder.
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/linux/marvendo.desktop DESTINATION /usr/share/applications)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/pictures/icon-64x64.png

@@ -161,5 +161,9 @@ int main(int argc, char *argv[])
     save(dir, QStringLiteral("light-green"), light(QSize(29, 31), QColor(0, 160, 0)));
     save(dir, QStringLiteral("light-orange"), light(QSize(29, 31), QColor(255, 140, 0)));
     save(dir, QStringLiteral("icon"), appIcon());
+    // The desktop's menu entry takes its icon as a PNG file (the package installs it).
+    const QString menuIcon = dir.filePath(QStringLiteral("icon-64x64.png"));
+    if (!appIcon().save(menuIcon, "PNG"))
+        std::fprintf(stderr, "could not write %s\n", qPrintable(menuIcon));
     return 0;
 }
