@@ -29,6 +29,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDate>
+#include <QDateEdit>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -92,7 +94,7 @@ void FrmPrincipal::buildPanels()
     m_closing = std::make_unique<ClosingPanel>(this);
     m_tabs = std::make_unique<MainTabs>(this);
     m_principal = std::make_unique<PrincipalTab>(m_tabs->TabPrincipal);
-    m_consultas = std::make_unique<ConsultasTab>(m_tabs->TabAtendimentos);
+    // "Consultas" is built when first wanted (consultation()).
     m_parametros = std::make_unique<ParametrosTab>(m_tabs->TabParametros);
     m_log = std::make_unique<LogTab>(m_tabs->TabSheet1);
     m_about = std::make_unique<AboutPanel>(this, m_settings.makerWebAddress, m_settings.makerPhones);
@@ -161,10 +163,6 @@ void FrmPrincipal::attach(DM *dm, Form2 *form2)
             [this] { react("PnlAguardandoClick", [this] { return m_attendance->panelClicked(false); }); });
     connect(m_about->BtnZeraSequencias, &QPushButton::clicked, this,
             [this] { react("BtnZeraSequenciasClick", [this] { return m_attendance->BtnZeraSequenciasClick(); }); });
-
-    // Consultation and reprint: the "Consultas" tab, its side windows, F12.
-    m_consultation = new Consultation(m_sessao, *m_dm, *m_consultas, m_settings,
-                                      {this, m_reactions, m_report.get(), [this] { leaveStayOnTop(); }});
 
     connect(m_login->EdtCodUsuario, &ExitLineEdit::exited, this, [this] {
         // Hiding the sign-in panel moves the focus too; that is no exit.
@@ -293,7 +291,6 @@ QCoro::Task<> FrmPrincipal::FormShow()
     view.login = m_login.get();
     view.about = m_about.get();
     view.principal = m_principal.get();
-    view.consultas = m_consultas.get();
     view.tabs = m_tabs.get();
     view.profileEditor = m_profileEditor;
     view.popupMenu = m_popupMenu;
@@ -335,8 +332,35 @@ void FrmPrincipal::logError(const QString &message) { m_log->logError(message); 
 // parent, and this filter sees it at each level: it acts at the first only.
 // Whatever Qt delivers to this window counts, active or not: after a print
 // or a preview the window system may not have given the activation back.
+// Consultation and reprint: the "Consultas" tab, its side windows, F12.
+// Built when the tab is first shown or F12 first pressed, not at start: most
+// of a day's starts never open it.
+Consultation &FrmPrincipal::consultation()
+{
+    if (m_consultation)
+        return *m_consultation;
+    QWidget *page = m_tabs->TabAtendimentos;
+    m_consultas = std::make_unique<ConsultasTab>(page);
+    m_consultas->Dt1->setDate(QDate::currentDate());
+    m_consultas->Dt2->setDate(QDate::currentDate());
+    m_consultation = new Consultation(m_sessao, *m_dm, *m_consultas, m_settings,
+                                      {this, m_reactions, m_report.get(), [this] { leaveStayOnTop(); }});
+    // Controls made on a page already on screen show as the page's others would have.
+    if (page->isVisible()) {
+        for (QWidget *control : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!control->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                control->show();
+        }
+    }
+    return *m_consultation;
+}
+
 bool FrmPrincipal::eventFilter(QObject *watched, QEvent *event)
 {
+    // Before the page's own filters: the consultation's, installed as it is
+    // built, takes this same showing (the focus goes to the first date).
+    if (event->type() == QEvent::Show && !m_consultation && m_dm && watched == m_tabs->TabAtendimentos)
+        consultation();
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this && watched == keyReceiver()) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -400,8 +424,8 @@ void FrmPrincipal::FormKeyDown(QKeyEvent *event)
             react("PnlDeslogarClick", [this] { return m_signIn->PnlDeslogarClick(); });
         break;
     case Qt::Key_F12:
-        if (m_consultation)
-            reactPlain("ImgBuscaSeqClick", [this] { m_consultation->ImgBuscaSeqClick(); });
+        if (m_dm)
+            reactPlain("ImgBuscaSeqClick", [this] { consultation().ImgBuscaSeqClick(); });
         break;
     default:
         break;

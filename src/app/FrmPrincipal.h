@@ -106,6 +106,7 @@ private:
     bool confirmationKeys(QKeyEvent *event);
     QWidget *keyReceiver();
     QTimer *makeTimer(const char *name, int interval);
+    Consultation &consultation();
     void retryActivation();
 
     AppSettings m_settings;

@@ -6,7 +6,6 @@
 #include "ProfileEditor.h"
 #include "StartupSql.h"
 #include "TerminalLock.h"
-#include "consultation/ConsultasTab.h"
 #include "grouping/PrincipalTab.h"
 #include "session/DM.h"
 #include "session/SessaoTerminal.h"
@@ -126,9 +125,6 @@ void Startup::prepare()
     m_view.login->LblVersaoLogim->adjustSize();
     m_view.about->LblVersao->setText(s.Versao_Modulo);
     m_view.about->LblVersao->adjustSize();
-
-    m_view.consultas->Dt1->setDate(QDate::currentDate());
-    m_view.consultas->Dt2->setDate(QDate::currentDate());
 
     if (QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

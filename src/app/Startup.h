@@ -14,7 +14,6 @@ class QMenu;
 class QTimer;
 class QWidget;
 struct AboutPanel;
-struct ConsultasTab;
 struct LoginPanel;
 struct MainTabs;
 struct PrincipalTab;
@@ -26,7 +25,6 @@ struct StartupView {
     LoginPanel *login = nullptr;
     AboutPanel *about = nullptr;
     PrincipalTab *principal = nullptr;
-    ConsultasTab *consultas = nullptr;
     MainTabs *tabs = nullptr;
     ProfileEditor *profileEditor = nullptr;
     QMenu *popupMenu = nullptr;

@@ -240,6 +240,39 @@ private Q_SLOTS:
         QCOMPARE(c.entries("LBoxFiltraSeqEfetivadas"), (QStringList{"501", "505"}));
     }
 
+    // The tab is made when first wanted: shown at once, or after F12 made it
+    // off screen, its controls show with today's dates and the first date has
+    // the focus; the release panel stays hidden.
+    void tab_madeWhenFirstWanted_data()
+    {
+        QTest::addColumn<bool>("f12First");
+        QTest::newRow("tab first") << false;
+        QTest::newRow("F12 first") << true;
+    }
+
+    void tab_madeWhenFirstWanted()
+    {
+        QFETCH(bool, f12First);
+        Consulta c;
+        FrmPrincipal &form = c.start();
+        c.signIn(QStringLiteral("12"), QStringLiteral("Abc12"));
+        QVERIFY(!form.findChild<QDateEdit *>(QStringLiteral("Dt1")));
+        if (f12First) {
+            QTest::keyClick(form.focusWidget(), Qt::Key_F12);
+            auto *screen = form.findChild<QWidget *>(QStringLiteral("FrmConsultaSequencias"));
+            QVERIFY(screen);
+            screen->close();
+            QVERIFY(!control<QDateEdit>(form, "Dt1")->isVisible());
+        }
+        control<QTabWidget>(form, "PageControl1")->setCurrentWidget(control<QWidget>(form, "TabAtendimentos"));
+        for (const char *name : {"Dt1", "Dt2", "EdtVendedor", "BitBtn8", "BtnReimpressao", "LBoxAtendimentos"})
+            QVERIFY2(control<QWidget>(form, name)->isVisible(), name);
+        QVERIFY(!control<QWidget>(form, "PnlAutorizaReimpressao")->isVisible());
+        QCOMPARE(control<QDateEdit>(form, "Dt1")->date(), QDate::currentDate());
+        QCOMPARE(control<QDateEdit>(form, "Dt2")->date(), QDate::currentDate());
+        QTRY_COMPARE(form.focusWidget(), control<QDateEdit>(form, "Dt1"));
+    }
+
     void load_withoutHeaderRow_clearsTheSelection()
     {
         Consulta c;
