@@ -62,6 +62,7 @@ int main(int argc, char *argv[])
     if (preparing)
         return prepare();
     Pictures::readAhead();
+    DM::loadDriverAhead();
     start.ready();
 
     FrmPrincipal form(AppSettings::loadDefault());

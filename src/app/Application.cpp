@@ -87,6 +87,7 @@ int run(int argc, char *argv[])
     QApplication app(argc, argv);
     setUp();
     Pictures::readAhead();
+    DM::loadDriverAhead();
     start.ready();
     return exec(AppSettings::loadDefault());
 }

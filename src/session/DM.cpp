@@ -18,6 +18,14 @@ DM::DM(StoreConnection::Threading threading) : UniConnection1(threading)
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LocalParameters::kBusyTimeoutMs));
 }
 
+void DM::loadDriverAhead()
+{
+    // The plug-in stays loaded once the throwaway connection is gone.
+    const QString name = QStringLiteral("UniSQLite-ahead");
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    QSqlDatabase::removeDatabase(name);
+}
+
 DM::~DM()
 {
     // The store's connection closes with its own bounded wait.

@@ -25,4 +25,8 @@ public:
     // The local parameters file; opened by the start-up once the file exists.
     QSqlDatabase UniSQLite() const;
     static QString localConnectionName();
+    // Loads the parameters file's driver ahead of the data module, while the
+    // start waits for the font configuration: loading the plug-in costs
+    // milliseconds the window would otherwise wait for.
+    static void loadDriverAhead();
 };
