@@ -86,8 +86,10 @@ QTimer *FrmPrincipal::makeTimer(const char *name, int interval)
     return timer;
 }
 
-// Creation order is the focus order; the stacking, bottom to top: minimize,
-// tabs, about, sign-out, close, closing confirmation, sign-in panel.
+// Creation order is the focus order ("Consultas", made later, comes last;
+// Tab moves only among visible controls, so its own order is kept); the
+// stacking, bottom to top: minimize, tabs, about, sign-out, close, closing
+// confirmation, sign-in panel.
 void FrmPrincipal::buildPanels()
 {
     m_topBar = std::make_unique<TopBar>(this);

@@ -122,7 +122,7 @@ private:
     std::unique_ptr<ClosingPanel> m_closing;
     std::unique_ptr<MainTabs> m_tabs;
     std::unique_ptr<PrincipalTab> m_principal;
-    std::unique_ptr<ConsultasTab> m_consultas;
+    std::unique_ptr<ConsultasTab> m_consultas; // made when first wanted (consultation())
     std::unique_ptr<ParametrosTab> m_parametros;
     std::unique_ptr<LogTab> m_log;
     std::unique_ptr<AboutPanel> m_about;
@@ -138,7 +138,7 @@ private:
     bool m_quitOnEnd = false;
     SignIn *m_signIn = nullptr;
     Attendance *m_attendance = nullptr;
-    Consultation *m_consultation = nullptr;
+    Consultation *m_consultation = nullptr; // likewise
     std::unique_ptr<ReportProducer> m_report; // QRepProdutos
     std::unique_ptr<TerminalLock> m_terminalLock;
     UpdateReactions *m_update = nullptr; // EvAppUpdate1 and its reactions
